@@ -1,0 +1,23 @@
+// The surface of revolution built from the sampled profile.
+#pragma once
+
+#include "scene/mesh.h"
+#include "scene/types.h"
+
+struct Matrix3 {
+    Float3 r0, r1, r2;
+};
+
+// Rotation about the unit axis u with cosine c and sine s (elements in double, rounded).
+Matrix3 axisRotation(Float3 u, float c, float s);
+// out[j] = (x r0 + y r1) + z r2, in floats.
+void transformPoints(const Matrix3& m, const Float3* points, int count, Float3* out);
+
+constexpr int kLatheRings = 19;
+constexpr int kLatheVertices = 380;
+constexpr int kLatheFaces = 722;
+
+// Replaces the mesh store with the lathe (19 rings of the 20 samples, 722 faces), then
+// prepares it and computes its texture coordinates. Run right after a panel redraw that
+// stored the samples.
+void buildLathe(bool sphericalUV);

@@ -1,0 +1,83 @@
+// The thin layer between the program and the desktop: one window with a persistent
+// 1200 x 705 image, scaled copies and text into it, events, a message box and the open
+// dialog. Only platform/ includes SDL or GTK headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kWindowWidth = 1200;
+constexpr int kWindowHeight = 705;
+
+enum class Key : uint8_t {
+    Other,
+    Up,
+    Space,
+    Tab,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    KeypadPlus,
+    KeypadMinus,
+    Escape,
+};
+
+enum class EventType : uint8_t {
+    None,
+    KeyDown,     // key; auto-repeat delivers one per repeat
+    ButtonDown,  // left button, x, y in client coordinates
+    ButtonUp,    // left button
+    MouseMove,   // x, y in client coordinates
+    Close,       // the window manager asked the window to close
+};
+
+struct Event {
+    EventType type = EventType::None;
+    Key key = Key::Other;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct Rect {
+    int32_t x, y, w, h;
+};
+
+// Opens the 1200 x 705 window titled `title`, not resizable, its image filled with the
+// light grey background. With headless set, SDL's dummy video driver is used: nothing
+// appears on screen but the window image and text work the same. On failure returns
+// false with a reason in `error`.
+bool openWindow(const char* title, bool headless, char* error, std::size_t errorSize);
+// Releases the window, the font and SDL.
+void closeWindow();
+
+// Nearest-pixel scaled copy of `src` of a top-down 32-bit image (blue in the low byte,
+// row pitch `pitch` pixels) onto `dst` of the window image. Destination pixel (dx, dy)
+// shows source pixel (src.x + (dx - dst.x) * src.w / dst.w, src.y + (dy - dst.y) * src.h
+// / dst.h); destination pixels outside the window are left out.
+void blitScaled(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst);
+// Black monospace text on opaque white cells, top-left corner at (x, y).
+void drawText(int32_t x, int32_t y, const char* text, int32_t length);
+// Shows the window image on screen (nothing when headless).
+void showWindowImage();
+// The window image, 1200 x 705, row pitch 1200, 0x00RRGGBB.
+const uint32_t* windowImage();
+
+void sleepMs(uint32_t ms);
+// Takes the next waiting event, if any, without blocking.
+bool pollEvent(Event& event);
+
+// A modal message box with one OK button and the default caption; returns when closed.
+void showMessage(const char* text);
+
+enum class ChooseResult : uint8_t { Chosen, Cancelled, Unavailable };
+// The native open dialog with the filters "3ds objects (*.3ds)" and "All files (*.*)".
+// On Chosen, `path` holds the zero-terminated path.
+ChooseResult chooseModelFile(char* path, std::size_t capacity);
+
+}  // namespace platform

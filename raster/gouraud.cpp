@@ -1,0 +1,3 @@
+#include "raster/triangles.h"
+
+void drawGouraudTriangle(const GouraudVertex*, RenderTarget) {}

@@ -1,0 +1,42 @@
+// The line drawers.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/raster.h"
+
+// Where the plain line draws: pixel (x, y) is pixels[y * pitch + x].
+struct LineTarget {
+    uint32_t* pixels;
+    int32_t pitch;
+};
+
+constexpr uint32_t kPlainLineColour = 0x0000FF00u;
+
+// The current target of drawPlainLine; the frame buffer with pitch 1200 by default.
+LineTarget lineTarget();
+void setLineTarget(LineTarget target);
+void resetLineTarget();
+
+// Fills row y from min(xa, xb) to max(xa, xb) - 1 (one pixel when they are equal).
+void fillRun(int32_t xa, int32_t xb, int32_t y);
+// A green line between two points inside the target, no depth, no clipping: the caller
+// keeps both endpoints inside.
+void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+struct GouraudLineEnd {
+    int16_t x, y, z;
+    uint16_t r, g, b;
+};
+struct TexturedLineEnd {
+    int16_t x, y, z;
+    uint16_t u, v;
+};
+
+// Depth-tested lines, drawn whole or not at all (an endpoint outside the buffer draws
+// nothing); the start endpoint is drawn, the end endpoint is not.
+void drawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, RenderTarget target);
+// Texels of `map`; the texel index is reduced modulo 512 x 512, so a coordinate of 512
+// never reads outside the map.
+void drawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
+                      RenderTarget target);

@@ -1,0 +1,40 @@
+// What every drawer shares: the two 1200 x 675 buffers, the packed screen point, and the
+// target a drawer writes into.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kFrameWidth = 1200;
+constexpr int kFrameHeight = 675;
+constexpr int kFramePixels = kFrameWidth * kFrameHeight;
+constexpr int kTexMapSize = 512;                      // every map the drawers sample
+constexpr int kTexMapTexels = kTexMapSize * kTexMapSize;
+constexpr uint32_t kTexIndexMask = kTexMapTexels - 1;  // maps wrap as one linear array
+
+// Depth encodings: 24.8 and 16.16 fixed point, and floats for the float-depth flat mode.
+constexpr int kDepthFrac24_8 = 8;
+constexpr int kDepthFrac16_16 = 16;
+constexpr uint32_t kDepthClear16_16 = 0x13880000u;  // 5000.0 in 16.16
+constexpr uint32_t kDepthClearFloat = 0x45BB80CDu;  // 6000.1f
+
+// A projected vertex: signed 16-bit x in the high half, signed 16-bit y in the low half.
+using ScreenPoint = uint32_t;
+constexpr ScreenPoint packScreenPoint(int16_t x, int16_t y) {
+    return uint32_t(uint16_t(x)) << 16 | uint16_t(y);
+}
+constexpr int16_t screenX(ScreenPoint p) { return int16_t(p >> 16); }
+constexpr int16_t screenY(ScreenPoint p) { return int16_t(p & 0xFFFF); }
+
+// Where the depth-tested drawers write: 1200 x 675 pixels (blue in bits 0..7) and as
+// many depth entries, both with a pitch of 1200. Depth is signed fixed point, or float
+// bits in the float-depth mode; smaller is nearer.
+struct RenderTarget {
+    uint32_t* pixels;
+    int32_t* depth;
+};
+
+// The process-wide buffers, 16-byte aligned.
+uint32_t* frameBuffer();
+int32_t* depthBuffer();
+// The two of them as a target.
+RenderTarget frameTarget();

@@ -1,0 +1,1 @@
+#include "tools/model_writer.h"
