@@ -1,0 +1,74 @@
+// The open dialog for the model file, GTK 3's native file chooser.
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace platform {
+namespace {
+
+// GTK starts once per process and keeps what it allocates at start until exit.
+bool startGtk() {
+    static bool started = false;
+    if (started) return true;
+    // GTK would switch the process to the user's locale, and with it number formatting.
+    gtk_disable_setlocale();
+    [[maybe_unused]] const internal::LibraryStartup startup;
+    started = gtk_init_check(nullptr, nullptr) != FALSE;
+    return started;
+}
+
+void addFilter(GtkFileChooser* chooser, const char* name, const char* pattern) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, name);
+    gtk_file_filter_add_pattern(filter, pattern);
+    gtk_file_chooser_add_filter(chooser, filter);
+}
+
+// Lets GTK unmap the closed dialog before control returns to the frame loop.
+void drainGtkEvents() {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+}  // namespace
+
+ChooseResult chooseModelFile(char* path, std::size_t capacity) {
+    if (path == nullptr || capacity == 0) return ChooseResult::Unavailable;
+    path[0] = '\0';
+    // A headless window is on no screen, so neither is a dialog for it.
+    if (internal::windowIsHeadless() || !startGtk()) return ChooseResult::Unavailable;
+
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        "Open", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    if (dialog == nullptr) return ChooseResult::Unavailable;
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    addFilter(chooser, "3ds objects (*.3ds)", "*.3ds");
+    addFilter(chooser, "All files (*.*)", "*");
+    // The first filter is the one shown when the dialog opens.
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    if (filters != nullptr) gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(filters->data));
+    g_slist_free(filters);
+
+    ChooseResult result = ChooseResult::Cancelled;
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        char* chosen = gtk_file_chooser_get_filename(chooser);
+        const std::size_t length = chosen != nullptr ? std::strlen(chosen) : 0;
+        // A path that does not fit is not cut short: the dialog counts as failed.
+        if (chosen != nullptr && length < capacity) {
+            std::memcpy(path, chosen, length + 1);
+            result = ChooseResult::Chosen;
+        } else {
+            result = ChooseResult::Unavailable;
+        }
+        g_free(chosen);
+    }
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+    g_object_unref(dialog);
+    drainGtkEvents();
+    return result;
+}
+
+}  // namespace platform

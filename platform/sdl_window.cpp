@@ -1,0 +1,255 @@
+// The window, its persistent image, events, the message box and sleeping, on SDL2.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kBackgroundGrey = 0x00C0C0C0;
+constexpr int32_t kImagePitchBytes = kWindowWidth * 4;
+constexpr std::size_t kImagePixels = std::size_t{kWindowWidth} * kWindowHeight;
+// The X11 window class; window managers group and match the window by it.
+constexpr const char* kWindowClass = "morvel";
+constexpr const char* kMessageCaption = "Quintarra";
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    // Where drawing goes: the surface's own pixels when they are laid out as 0x00RRGGBB
+    // with pitch 1200, otherwise `ownImage`, converted into the surface on every show.
+    uint32_t* image = nullptr;
+    std::unique_ptr<uint32_t[]> ownImage;
+    SDL_Surface* ownSurface = nullptr;  // wraps ownImage for the converting copy
+    bool headless = false;
+    bool sdlStarted = false;
+    bool ttfStarted = false;
+};
+
+WindowState state;
+
+void setError(char* error, std::size_t errorSize, const char* format, ...) {
+    if (error == nullptr || errorSize == 0) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error, errorSize, format, args);
+    va_end(args);
+}
+
+bool surfaceIsWindowImage(const SDL_Surface* surface) {
+    return surface->w == kWindowWidth && surface->h == kWindowHeight &&
+           surface->format->format == SDL_PIXELFORMAT_XRGB8888 &&
+           surface->pitch == kImagePitchBytes && !SDL_MUSTLOCK(surface);
+}
+
+// Switches drawing to our own image, keeping what is drawn so far; shows then convert.
+bool useOwnImage() {
+    state.ownImage = std::make_unique<uint32_t[]>(kImagePixels);
+    if (state.image != nullptr) {
+        std::memcpy(state.ownImage.get(), state.image, kImagePixels * 4);
+    } else {
+        std::fill_n(state.ownImage.get(), kImagePixels, kBackgroundGrey);
+    }
+    state.image = state.ownImage.get();
+    state.ownSurface =
+        SDL_CreateRGBSurfaceWithFormatFrom(state.ownImage.get(), kWindowWidth, kWindowHeight, 32,
+                                           kImagePitchBytes, SDL_PIXELFORMAT_XRGB8888);
+    return state.ownSurface != nullptr;
+}
+
+// SDL invalidates the window surface when the window changes size; fetching it anew
+// frees the old pixels, so the image moves to our own buffer first.
+void renewSurface() {
+    if (state.ownImage == nullptr && !useOwnImage()) return;
+    state.surface = SDL_GetWindowSurface(state.window);
+}
+
+Key keyFromSdl(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_F1:
+            return Key::F1;
+        case SDLK_F2:
+            return Key::F2;
+        case SDLK_F3:
+            return Key::F3;
+        case SDLK_F4:
+            return Key::F4;
+        case SDLK_F5:
+            return Key::F5;
+        case SDLK_F6:
+            return Key::F6;
+        case SDLK_F7:
+            return Key::F7;
+        case SDLK_KP_PLUS:
+            return Key::KeypadPlus;
+        case SDLK_KP_MINUS:
+            return Key::KeypadMinus;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        default:
+            return Key::Other;
+    }
+}
+
+// Fills `event` from an SDL event the program listens to; false for all others.
+bool mapEvent(const SDL_Event& sdl, Event& event) {
+    event = Event{};
+    switch (sdl.type) {
+        case SDL_KEYDOWN:
+            event.type = EventType::KeyDown;
+            event.key = keyFromSdl(sdl.key.keysym.sym);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (sdl.button.button != SDL_BUTTON_LEFT) return false;
+            event.type =
+                sdl.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
+            event.x = sdl.button.x;
+            event.y = sdl.button.y;
+            return true;
+        case SDL_MOUSEMOTION:
+            event.type = EventType::MouseMove;
+            event.x = sdl.motion.x;
+            event.y = sdl.motion.y;
+            return true;
+        case SDL_QUIT:
+            event.type = EventType::Close;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (sdl.window.event != SDL_WINDOWEVENT_CLOSE) return false;
+            event.type = EventType::Close;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool startSdl(bool headless, char* error, std::size_t errorSize) {
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    // The X11 back end reads the class from the environment; a user's own setting wins.
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        setError(error, errorSize, "cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    state.sdlStarted = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state.headless = driver != nullptr && std::strcmp(driver, "dummy") == 0;
+    if (TTF_Init() != 0) {
+        setError(error, errorSize, "cannot start SDL_ttf: %s", TTF_GetError());
+        return false;
+    }
+    state.ttfStarted = true;
+    return true;
+}
+
+bool createWindow(const char* title, char* error, std::size_t errorSize) {
+    state.window = SDL_CreateWindow(title, 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_SHOWN);
+    if (state.window == nullptr) {
+        setError(error, errorSize, "cannot create the window: %s", SDL_GetError());
+        return false;
+    }
+    state.surface = SDL_GetWindowSurface(state.window);
+    if (state.surface == nullptr) {
+        setError(error, errorSize, "cannot get the window surface: %s", SDL_GetError());
+        return false;
+    }
+    if (surfaceIsWindowImage(state.surface)) {
+        state.image = static_cast<uint32_t*>(state.surface->pixels);
+        std::fill_n(state.image, kImagePixels, kBackgroundGrey);
+    } else if (!useOwnImage()) {
+        setError(error, errorSize, "cannot make the window image: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace internal {
+
+uint32_t* mutableWindowImage() {
+    return state.image;
+}
+bool windowIsHeadless() {
+    return state.headless;
+}
+
+}  // namespace internal
+
+bool openWindow(const char* title, bool headless, char* error, std::size_t errorSize) {
+    if (state.sdlStarted) {
+        setError(error, errorSize, "the window is already open");
+        return false;
+    }
+    if (!startSdl(headless, error, errorSize) || !internal::openFont(error, errorSize) ||
+        !createWindow(title, error, errorSize)) {
+        closeWindow();
+        return false;
+    }
+    return true;
+}
+
+void closeWindow() {
+    internal::closeFont();
+    if (state.ownSurface != nullptr) SDL_FreeSurface(state.ownSurface);
+    if (state.window != nullptr) SDL_DestroyWindow(state.window);
+    if (state.ttfStarted) TTF_Quit();
+    if (state.sdlStarted) SDL_Quit();
+    state = WindowState{};
+}
+
+void showWindowImage() {
+    if (state.window == nullptr || state.headless) return;
+    if (state.ownSurface != nullptr && state.surface != nullptr) {
+        SDL_BlitSurface(state.ownSurface, nullptr, state.surface, nullptr);
+    }
+    if (SDL_UpdateWindowSurface(state.window) != 0) renewSurface();
+}
+
+const uint32_t* windowImage() {
+    return state.image;
+}
+
+void sleepMs(uint32_t ms) {
+    SDL_Delay(ms);
+}
+
+bool pollEvent(Event& event) {
+    if (!state.sdlStarted) return false;
+    SDL_Event sdl;
+    while (SDL_PollEvent(&sdl) != 0) {
+        if (mapEvent(sdl, event)) return true;
+    }
+    return false;
+}
+
+void showMessage(const char* text) {
+    // SDL's X11 message box opens its own display connection whatever the video driver,
+    // so a headless run must not reach it.
+    if (!state.headless && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kMessageCaption,
+                                                    text, state.window) == 0) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text);
+}
+
+}  // namespace platform

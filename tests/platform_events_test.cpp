@@ -1,0 +1,151 @@
+// Events, the message box and the open dialog of a headless window. The events are
+// pushed into SDL's queue as the desktop would deliver them.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+using platform::EventType;
+using platform::Key;
+
+class EventTest : public testing::Test {
+   protected:
+    void SetUp() override {
+        char error[256] = "";
+        ASSERT_TRUE(platform::openWindow("Quintarra test", true, error, sizeof error)) << error;
+        platform::Event drained;
+        while (platform::pollEvent(drained)) {
+        }
+    }
+    void TearDown() override { platform::closeWindow(); }
+};
+
+void pushKeyDown(SDL_Keycode sym, bool repeat = false) {
+    SDL_Event sdl{};
+    sdl.type = SDL_KEYDOWN;
+    sdl.key.state = SDL_PRESSED;
+    sdl.key.repeat = repeat ? 1 : 0;
+    sdl.key.keysym.sym = sym;
+    ASSERT_EQ(SDL_PushEvent(&sdl), 1) << SDL_GetError();
+}
+
+void pushButton(Uint32 type, Uint8 button, Sint32 x, Sint32 y) {
+    SDL_Event sdl{};
+    sdl.type = type;
+    sdl.button.button = button;
+    sdl.button.x = x;
+    sdl.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&sdl), 1) << SDL_GetError();
+}
+
+void pushWindowEvent(Uint8 event) {
+    SDL_Event sdl{};
+    sdl.type = SDL_WINDOWEVENT;
+    sdl.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&sdl), 1) << SDL_GetError();
+}
+
+void pushType(Uint32 type) {
+    SDL_Event sdl{};
+    sdl.type = type;
+    ASSERT_EQ(SDL_PushEvent(&sdl), 1) << SDL_GetError();
+}
+
+TEST_F(EventTest, KeysMapToTheProgramsKeysAndAllOthersToOther) {
+    const struct {
+        SDL_Keycode sym;
+        Key key;
+    } cases[] = {
+        {SDLK_UP, Key::Up},
+        {SDLK_SPACE, Key::Space},
+        {SDLK_TAB, Key::Tab},
+        {SDLK_F1, Key::F1},
+        {SDLK_F2, Key::F2},
+        {SDLK_F3, Key::F3},
+        {SDLK_F4, Key::F4},
+        {SDLK_F5, Key::F5},
+        {SDLK_F6, Key::F6},
+        {SDLK_F7, Key::F7},
+        {SDLK_KP_PLUS, Key::KeypadPlus},
+        {SDLK_KP_MINUS, Key::KeypadMinus},
+        {SDLK_ESCAPE, Key::Escape},
+        {SDLK_a, Key::Other},
+        {SDLK_PLUS, Key::Other},
+        {SDLK_MINUS, Key::Other},
+        {SDLK_DOWN, Key::Other},
+        {SDLK_F8, Key::Other},
+    };
+    for (const auto& c : cases) pushKeyDown(c.sym);
+    for (const auto& c : cases) {
+        platform::Event event;
+        ASSERT_TRUE(platform::pollEvent(event)) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(event.type, EventType::KeyDown) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(event.key, c.key) << SDL_GetKeyName(c.sym);
+    }
+    platform::Event event;
+    EXPECT_FALSE(platform::pollEvent(event));
+}
+
+TEST_F(EventTest, DeliversInOrderAndSkipsWhatTheProgramIgnores) {
+    pushKeyDown(SDLK_SPACE);
+    pushKeyDown(SDLK_SPACE, true);  // auto-repeat counts as another press
+    pushType(SDL_KEYUP);
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5);
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 805, 320);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 830;
+    motion.motion.y = 340;
+    SDL_PushEvent(&motion);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 831, 341);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 831, 341);
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    pushType(SDL_QUIT);
+
+    const platform::Event expected[] = {
+        {EventType::KeyDown, Key::Space, 0, 0},        {EventType::KeyDown, Key::Space, 0, 0},
+        {EventType::ButtonDown, Key::Other, 805, 320}, {EventType::MouseMove, Key::Other, 830, 340},
+        {EventType::ButtonUp, Key::Other, 831, 341},   {EventType::Close, Key::Other, 0, 0},
+        {EventType::Close, Key::Other, 0, 0},
+    };
+    for (const platform::Event& want : expected) {
+        platform::Event event;
+        ASSERT_TRUE(platform::pollEvent(event));
+        EXPECT_EQ(event.type, want.type);
+        EXPECT_EQ(event.key, want.key);
+        EXPECT_EQ(event.x, want.x);
+        EXPECT_EQ(event.y, want.y);
+    }
+    platform::Event event;
+    EXPECT_FALSE(platform::pollEvent(event));
+}
+
+TEST_F(EventTest, HeadlessMessageGoesToStandardError) {
+    testing::internal::CaptureStderr();
+    platform::showMessage("Not an 3ds file or read error.");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Not an 3ds file or read error."), std::string::npos) << printed;
+}
+
+TEST_F(EventTest, HeadlessWindowHasNoDialog) {
+    char path[260] = "stale";
+    EXPECT_EQ(platform::chooseModelFile(path, sizeof path), platform::ChooseResult::Unavailable);
+    EXPECT_EQ(path[0], '\0');
+}
+
+TEST(FileDialog, UnavailableWithoutADisplay) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    char path[260] = "stale";
+    EXPECT_EQ(platform::chooseModelFile(path, sizeof path), platform::ChooseResult::Unavailable);
+    EXPECT_EQ(path[0], '\0');
+    EXPECT_EQ(platform::chooseModelFile(path, 0), platform::ChooseResult::Unavailable);
+}
+
+}  // namespace
