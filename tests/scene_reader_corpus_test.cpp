@@ -69,9 +69,10 @@ void expectBoxOfStoredVertices(const Row& row) {
 }
 
 void checkFile(const std::string& dir, const Row& row) {
-    ASSERT_EQ(readModelFile((dir + "/" + row.at("file")).c_str()) == ReadStatus::Ok,
-              row.at("lib3ds_load") == "ok");
-    if (row.at("lib3ds_load") != "ok") return;
+    // The second reader gave no counts ("NA") for the files it could not load.
+    const bool loadable = row.at("meshes") != "NA";
+    ASSERT_EQ(readModelFile((dir + "/" + row.at("file")).c_str()) == ReadStatus::Ok, loadable);
+    if (!loadable) return;
     const std::span<const uint8_t> bytes = modelBuffer();
     parseModel(bytes.data(), bytes.size(), parsed, report);
 
