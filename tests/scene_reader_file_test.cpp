@@ -154,4 +154,29 @@ TEST(SceneReaderReport, ACleanFileHasNoWarningsAndAnEmptyOneNoBox) {
     EXPECT_EQ(printed(printModelInfo, report, parsed), "objects 0 vertices 0 faces 0\n");
 }
 
+// The bundled models load whole, within the store, with nothing left out but the still
+// life's light and camera.
+TEST(SceneReaderExamples, LoadWholeAndWithinTheStore) {
+    struct Example {
+        const char* name;
+        int objects, vertices, faces, refused;
+    };
+    constexpr Example kExamples[] = {{"torus_knot.3ds", 1, 3072, 6144, 0},
+                                     {"still_life.3ds", 5, 1214, 2380, 2},
+                                     {"dense_torus.3ds", 1, 4116, 8232, 0}};
+    for (const Example& e : kExamples) {
+        SCOPED_TRACE(e.name);
+        const std::string path = std::string(QUINTARRA_EXAMPLES_DIR) + "/" + e.name;
+        ASSERT_EQ(readModelFile(path.c_str()), ReadStatus::Ok);
+        const std::span<const uint8_t> bytes = modelBuffer();
+        parseModel(bytes.data(), bytes.size(), parsed, report);
+        EXPECT_EQ(report.objectsRead, e.objects);
+        EXPECT_EQ(parsed.vertexCount, e.vertices);
+        EXPECT_EQ(parsed.faceCount, e.faces);
+        EXPECT_EQ(report.objectsRefused[int(ObjectRefusal::NoTriangleMesh)], e.refused);
+        EXPECT_EQ(report.verticesOverCapacity + report.facesOverCapacity, 0u);
+        EXPECT_FALSE(report.walkCutShort || report.mainChunkTruncated);
+    }
+}
+
 }  // namespace
