@@ -205,6 +205,9 @@ bool openWindow(const char* title, bool headless, char* error, std::size_t error
         closeWindow();
         return false;
     }
+    // The background shows at once, also behind a dialog or message box that comes
+    // before the first frame.
+    showWindowImage();
     return true;
 }
 
