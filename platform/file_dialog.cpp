@@ -39,6 +39,8 @@ ChooseResult chooseModelFile(char* path, std::size_t capacity) {
     path[0] = '\0';
     // A headless window is on no screen, so neither is a dialog for it.
     if (internal::windowIsHeadless() || !startGtk()) return ChooseResult::Unavailable;
+    // Pango keeps the fonts and patterns it looks up for the dialog in caches never freed.
+    [[maybe_unused]] const internal::LibraryStartup startup;
 
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
         "Open", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);

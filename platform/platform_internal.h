@@ -21,9 +21,11 @@ bool windowIsHeadless();
 bool openFont(char* error, std::size_t errorSize);
 void closeFont();
 
-// fontconfig and GTK keep what they allocate at start-up until the process ends, and
-// fontconfig 2.14 drops a little of it on the floor while parsing its configuration.
-// Neither is ours to fix, so the leak checker skips allocations made while this lives.
+// SDL's X11 and D-Bus start-up, fontconfig, GTK and Pango keep what they allocate when
+// first used until the process ends, and some of it is never freed (fontconfig 2.14
+// drops a little while parsing its configuration, libdbus keeps a buffer past SDL_Quit,
+// Pango's font caches outlive the dialog). None of it is ours to fix, so the leak
+// checker skips allocations made while this lives.
 class LibraryStartup {
    public:
 #if defined(__SANITIZE_ADDRESS__)

@@ -146,6 +146,7 @@ bool startSdl(bool headless, char* error, std::size_t errorSize) {
     }
     // The X11 back end reads the class from the environment; a user's own setting wins.
     setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    [[maybe_unused]] const internal::LibraryStartup startup;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         setError(error, errorSize, "cannot start SDL video: %s", SDL_GetError());
         return false;
@@ -162,6 +163,7 @@ bool startSdl(bool headless, char* error, std::size_t errorSize) {
 }
 
 bool createWindow(const char* title, char* error, std::size_t errorSize) {
+    [[maybe_unused]] const internal::LibraryStartup startup;
     state.window = SDL_CreateWindow(title, 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_SHOWN);
     if (state.window == nullptr) {
         setError(error, errorSize, "cannot create the window: %s", SDL_GetError());
@@ -179,6 +181,9 @@ bool createWindow(const char* title, char* error, std::size_t errorSize) {
         setError(error, errorSize, "cannot make the window image: %s", SDL_GetError());
         return false;
     }
+    // The background shows at once, also behind a dialog or message box that comes
+    // before the first frame. (The first show also sets up X's shared-memory images.)
+    showWindowImage();
     return true;
 }
 
@@ -205,9 +210,6 @@ bool openWindow(const char* title, bool headless, char* error, std::size_t error
         closeWindow();
         return false;
     }
-    // The background shows at once, also behind a dialog or message box that comes
-    // before the first frame.
-    showWindowImage();
     return true;
 }
 

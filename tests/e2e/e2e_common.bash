@@ -25,6 +25,11 @@ export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 E2E_TMP=$(mktemp -d)
+
+# A sanitizer build reports what fontconfig keeps in Pango's caches for the open dialog,
+# some of it allocated on Pango's own thread; that is not the program's to free.
+printf 'leak:libfontconfig.so\nleak:libpango\n' >"$E2E_TMP/lsan.supp"
+export LSAN_OPTIONS="suppressions=$E2E_TMP/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 PROGRAM_PID=
 cleanup() {
     if [ -n "$PROGRAM_PID" ] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
@@ -114,8 +119,6 @@ screenshot() {
 
 # The number of distinct colours in the area WxH+X+Y of image $1.
 colours_in() { convert "$1" -crop "$2" +repage -format '%k' info:; }
-# The mean brightness, 0 to 1, of the area WxH+X+Y of image $1.
-brightness_in() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 # The colour of pixel X,Y of image $1, as "srgb(r,g,b)".
 pixel_at() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
@@ -170,13 +173,30 @@ area() { echo "${3}x${4}+$((WIN_X + $1))+$((WIN_Y + $2))"; }
 # Waits up to 20 s for the first presented frame of window $1: the mode name printed in
 # the strip as black text on white cells. Sets SHOT to that screenshot, named after $2.
 wait_for_frame() {
-    local i brightness
+    local i white black
     window_geometry "$1"
     for i in $(seq 40); do
         screenshot "$2"
-        brightness=$(brightness_in "$SHOT" "$(area 10 10 280 12)")
-        awk "BEGIN { exit !($brightness > 0.6 && $brightness < 0.97) }" && return
+        white=$(count_colour "$SHOT" "$(area 10 10 280 12)" 'rgb(255,255,255)')
+        black=$(count_colour "$SHOT" "$(area 10 10 280 12)" 'rgb(0,0,0)')
+        [ "$white" -gt 1000 ] && [ "$black" -gt 50 ] && return
         sleep 0.5
     done
     fail "no mode name appeared in the strip within 20 s: $SHOT"
+}
+
+# The number of pixels of colour $3 (as "rgb(r,g,b)") in the area WxH+X+Y of image $1.
+count_colour() {
+    convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Waits up to $2 seconds for the top-level window named $1 to go; false if it stays.
+window_gone() {
+    local i
+    for i in $(seq $(($2 * 10))); do
+        xwininfo -root -children 2>/dev/null | grep -q " \"$1\": " || return 0
+        sleep 0.1
+    done
+    return 1
 }
