@@ -59,8 +59,12 @@ void storeSamples(__m128 x, __m128 y, __m128 z) {
 
 static_assert(kProfileSampleCount % 4 == 0, "the curve is sampled four points at a time");
 
-void markProfileChanged() { changed = true; }
-bool profileChanged() { return changed; }
+void markProfileChanged() {
+    changed = true;
+}
+bool profileChanged() {
+    return changed;
+}
 
 void sampleProfile() {
     const float dt = 1.0f / kProfileSampleCount;
@@ -83,5 +87,9 @@ void sampleProfile() {
     changed = false;
 }
 
-const Float3* profileSamples() { return samples; }
-uint32_t sampleCount() { return storedCount; }
+const Float3* profileSamples() {
+    return samples;
+}
+uint32_t sampleCount() {
+    return storedCount;
+}

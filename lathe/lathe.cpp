@@ -18,7 +18,9 @@ constexpr int kRingSize = kProfileSampleCount;
 static_assert(kLatheVertices == kLatheRings * kRingSize);
 static_assert(kLatheFaces == 2 * (kLatheRings - 1) * (kRingSize - 1) + 2 * (kRingSize - 1));
 
-__m128 row(Float3 r) { return _mm_setr_ps(r.x, r.y, r.z, 0.0f); }
+__m128 row(Float3 r) {
+    return _mm_setr_ps(r.x, r.y, r.z, 0.0f);
+}
 
 void writeRings(Float3 u, const Float3* profile, Float3* vertices) {
     for (int k = 0; k < kLatheRings; ++k) {
@@ -48,12 +50,10 @@ void writeFaces(Face* faces) {
 
 Matrix3 axisRotation(Float3 u, float c, float s) {
     double x = u.x, y = u.y, z = u.z, cd = c, sd = s, k = 1.0 - cd;
-    return {{float(x * x + (1.0 - x * x) * cd), float(x * y * k + z * sd),
-             float(x * z * k - y * sd)},
-            {float(x * y * k - z * sd), float(y * y + (1.0 - y * y) * cd),
-             float(y * z * k + x * sd)},
-            {float(x * z * k + y * sd), float(y * z * k - x * sd),
-             float(z * z + (1.0 - z * z) * cd)}};
+    return {
+        {float(x * x + (1.0 - x * x) * cd), float(x * y * k + z * sd), float(x * z * k - y * sd)},
+        {float(x * y * k - z * sd), float(y * y + (1.0 - y * y) * cd), float(y * z * k + x * sd)},
+        {float(x * z * k + y * sd), float(y * z * k - x * sd), float(z * z + (1.0 - z * z) * cd)}};
 }
 
 void transformPoints(const Matrix3& m, const Float3* points, int count, Float3* out) {

@@ -23,8 +23,7 @@ constexpr PanelPoint kStartControl[4] = {packPanelPoint(10, 20), packPanelPoint(
                                          packPanelPoint(150, 90), packPanelPoint(170, 220)};
 constexpr PanelPoint kStartAxis[2] = {packPanelPoint(100, 100), packPanelPoint(30, 30)};
 
-PanelPoint control[4] = {kStartControl[0], kStartControl[1], kStartControl[2],
-                         kStartControl[3]};
+PanelPoint control[4] = {kStartControl[0], kStartControl[1], kStartControl[2], kStartControl[3]};
 PanelPoint axis[2] = {kStartAxis[0], kStartAxis[1]};
 Float3 bezier[4];
 alignas(16) uint32_t panel[kPanelPixels];
@@ -53,8 +52,12 @@ void drawLine(PanelPoint a, PanelPoint b) {
 
 }  // namespace
 
-const PanelPoint* controlPoints() { return control; }
-const PanelPoint* axisPoints() { return axis; }
+const PanelPoint* controlPoints() {
+    return control;
+}
+const PanelPoint* axisPoints() {
+    return axis;
+}
 
 void setPanelPoint(uint8_t id, PanelPoint point) {
     PanelPoint p = clampedPoint(point, 0, kPanelSize - 1);
@@ -72,9 +75,15 @@ void resetPanelPoints() {
     std::copy_n(kStartAxis, 2, axis);
 }
 
-const Float3* bezierPoints() { return bezier; }
-const uint32_t* sidePanel() { return panel; }
-uint32_t* sidePanelForWriting() { return panel; }
+const Float3* bezierPoints() {
+    return bezier;
+}
+const uint32_t* sidePanel() {
+    return panel;
+}
+uint32_t* sidePanelForWriting() {
+    return panel;
+}
 
 void drawMarker(PanelPoint point, uint8_t id) {
     PanelPoint p = clampedPoint(point, kMarkerLo, kMarkerHi);

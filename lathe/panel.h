@@ -17,8 +17,12 @@ using PanelPoint = uint32_t;
 constexpr PanelPoint packPanelPoint(int16_t x, int16_t y) {
     return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
 }
-constexpr int16_t panelX(PanelPoint p) { return int16_t(p & 0xFFFF); }
-constexpr int16_t panelY(PanelPoint p) { return int16_t(p >> 16); }
+constexpr int16_t panelX(PanelPoint p) {
+    return int16_t(p & 0xFFFF);
+}
+constexpr int16_t panelY(PanelPoint p) {
+    return int16_t(p >> 16);
+}
 
 // The four control points (ids 0..3) and the two axis points (ids 253, 254).
 const PanelPoint* controlPoints();
