@@ -11,3 +11,4 @@ void renderFrame(const ViewSettings&) {}
 const Float3* rotatedVertices() { return rotatedVertexStore; }
 const Float3* rotatedNormals() { return rotatedNormalStore; }
 int16_t roundToShort(double) { return 0; }
+void clearFrameBuffers(const ViewSettings&) {}
