@@ -23,7 +23,13 @@ const char modeNames[kRenderModeCount * kModeNameLength + 1] =
     "Textured Line                       "
     "Simple line without z coord. interp.";
 
-ViewSettings& viewSettings() { return settings; }
-void resetViewSettings() { settings = ViewSettings{}; }
+ViewSettings& viewSettings() {
+    return settings;
+}
+void resetViewSettings() {
+    settings = ViewSettings{};
+}
 
-const char* modeName(RenderMode mode) { return modeNames + int(mode) * kModeNameLength; }
+const char* modeName(RenderMode mode) {
+    return modeNames + int(mode) * kModeNameLength;
+}

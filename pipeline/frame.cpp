@@ -116,9 +116,13 @@ void plotCorners(const ProjectedFace& face) {
     }
 }
 
-void renderFrame(const ViewSettings& settings) {
+void clearFrameBuffers(const ViewSettings& settings) {
     clearFrame(settings);
     clearDepth(settings.mode);
+}
+
+void renderFrame(const ViewSettings& settings) {
+    clearFrameBuffers(settings);
 
     // Capacities bound the counts so that no mesh can make the frame leave the stores.
     const Mesh& m = mesh();

@@ -26,6 +26,10 @@ constexpr int16_t kShortOverflow = -32768;
 // mesh store. Nothing is allocated.
 void renderFrame(const ViewSettings& settings);
 
+// The frame's first two steps: the frame buffer cleared (or faded when the trail is on)
+// and the depth buffer set to the mode's clear value.
+void clearFrameBuffers(const ViewSettings& settings);
+
 // This frame's rotated vertices and normals (one per mesh vertex).
 const Float3* rotatedVertices();
 const Float3* rotatedNormals();

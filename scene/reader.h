@@ -1,5 +1,12 @@
 // The 3DS reader: the model file's bytes, kept for the whole run, and the chunk walk that
 // turns every mesh object in them into the one mesh.
+//
+// The walk reads the main chunk (0x4D4D), steps over its subchunks up to the first editor
+// chunk (0x3D3D) and takes every object chunk (0x4000) in it. An object adds its first
+// triangle mesh (0x4100): that mesh's first vertex list (0x4110) and the first face list
+// (0x4120) after it. Every length and count is checked against the bytes of its parent
+// before anything of the object is stored; what cannot be read or does not fit is left
+// out, counted in the ParseReport, and the rest of the file is still read.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +22,12 @@ inline constexpr const char kReadFailureMessage[] = "Not an 3ds file or read err
 enum class ReadStatus : uint8_t {
     Ok,
     CannotOpen,  // no such file, no permission, or not a regular file
-    CannotRead,  // size or read failed
-    NotA3ds,     // does not start with the main chunk id 0x4D4D
+    CannotRead,  // size or read failed, or no memory for the buffer
+    NotA3ds,     // does not start with the main chunk id 0x4D4D (files under 2 bytes too)
 };
 
 // Reads the file at path (opened read-only, as a path) into the model buffer and checks
-// its signature. On failure the buffer is left empty.
+// its signature. On failure the buffer is left empty. A later call replaces the buffer.
 ReadStatus readModelFile(const char* path);
 // The bytes read by the last successful readModelFile (empty before).
 std::span<const uint8_t> modelBuffer();
@@ -30,45 +37,75 @@ enum class ObjectRefusal : uint8_t {
     UnterminatedName,  // no zero byte before the object's end
     NoTriangleMesh,    // a light, a camera, or anything without 0x4100
     NoVertexList,
-    NoFaceList,
-    BadSubchunk,       // a subchunk shorter than 6 or reaching past its parent
-    CountTooLarge,     // a vertex or face count needs more bytes than its chunk holds
+    NoFaceList,     // no 0x4120 after the vertex list
+    BadSubchunk,    // a subchunk shorter than 6 or reaching past its parent
+    CountTooLarge,  // a vertex or face count (or the count word itself) needs more
+                    // bytes than its chunk holds
 };
 constexpr int kObjectRefusalKinds = 6;
+
+// What an object chunk holds, as far as its subchunks tell.
+enum class ObjectKind : uint8_t {
+    Mesh,    // has a triangle mesh (0x4100)
+    Light,   // has a light (0x4600) and no triangle mesh
+    Camera,  // has a camera (0x4700) and no triangle mesh
+    Other,   // anything else, or unreadable
+};
 
 constexpr int kMaxReportedObjects = 256;
 constexpr int kReportedNameLength = 64;
 
 struct ObjectReport {
-    char name[kReportedNameLength];  // truncated, zero-terminated
+    char name[kReportedNameLength];  // truncated, zero-terminated, raw bytes of the file
     bool read;                       // false: refused, see refusal
     ObjectRefusal refusal;
-    uint16_t verticesInFile, facesInFile;
+    ObjectKind kind;
+    uint16_t verticesInFile, facesInFile;  // the counts the chunks give (0 when refused)
     uint16_t verticesStored, facesStored;
+    uint16_t facesOutOfRange;  // faces with an index at or past verticesInFile
 };
 
 // What one parse read and what it left out, for the start-up report and --info.
 struct ParseReport {
-    int objectsRead = 0;
-    int objectsRefused[kObjectRefusalKinds] = {};
-    uint32_t verticesOverCapacity = 0;  // good vertices that did not fit
-    uint32_t facesOverCapacity = 0;     // good faces that did not fit
-    uint32_t facesOutOfRange = 0;       // faces naming a vertex not stored for their object
-    bool walkCutShort = false;          // a bad chunk length ended the walk early
-    int objectCount = 0;                // entries used in objects[]
-    int objectsNotListed = 0;           // objects past kMaxReportedObjects
+    int objectsRead = 0;  // mesh objects whose vertex and face lists were read
+    int objectsRefused[kObjectRefusalKinds] = {};  // indexed by ObjectRefusal
+    // Good vertices that did not fit the store.
+    uint32_t verticesOverCapacity = 0;
+    // Good faces that did not fit: the face store was full, or a corner is a vertex
+    // left out by the vertex capacity.
+    uint32_t facesOverCapacity = 0;
+    // Faces with an index at or past their own object's vertex count (corrupt files).
+    uint32_t facesOutOfRange = 0;
+    bool walkCutShort = false;        // a bad chunk length ended the walk early
+    bool mainChunkTruncated = false;  // the main chunk claims more bytes than the file has
+    int objectCount = 0;              // entries used in objects[]
+    int objectsNotListed = 0;         // objects past kMaxReportedObjects
     ObjectReport objects[kMaxReportedObjects];
 };
 
-// Rewrites vertices, faces and the counts of m from a 3DS image. Never stores past the
-// capacity and never stores a face index at or past the vertex count.
+// Rewrites vertices, faces and the counts of m from a 3DS image, with the file's
+// (f0, f1, f2) stored as (x, y, z) = (f1, f2, f0) and each object's indices raised by the
+// vertices stored before it; writes both end words. Never stores past the capacity and
+// never stores a face index at or past the vertex count. Reads nothing outside
+// bytes[0, size). An image without the 0x4D4D signature gives an empty mesh.
 void parseModel(const uint8_t* bytes, std::size_t size, Mesh& m, ParseReport& report);
 // The same on the model buffer into the store; the report of the last parse is kept.
 void parseModel();
 const ParseReport& lastParseReport();
 
-// One line per thing left out (objects refused and why, capacity, bad indices).
+// One line per thing left out (objects refused and why, capacity, bad indices, a walk
+// that ended early), each starting "warning: "; nothing when all was read.
 void printParseWarnings(const ParseReport& report, std::FILE* out);
-// The --info text: "objects N vertices V faces F", "bbox ..." (unprepared mesh, left out
-// when it is empty), one line per object.
+// The --info text, one record per line, fields separated by single spaces:
+//   objects N vertices V faces F         mesh objects read, counts stored
+//   bbox MINX MINY MINZ MAXX MAXY MAXZ    stored vertices before preparation (%.9g);
+//                                         left out when no vertex is stored
+//   object I read vertices S N faces S M name NAME
+//   object I refused REASON kind KIND name NAME
+// where I counts object chunks from 0, S is stored and N / M the file's counts, REASON is
+// one of unterminated-name, no-triangle-mesh, no-vertex-list, no-face-list, bad-subchunk,
+// count-too-large, KIND one of mesh, light, camera, other, and NAME (the rest of the
+// line) has bytes outside printable ASCII shown as '?'. Then "objects-not-listed K" when
+// the list was cut. The warnings are printParseWarnings's (the program sends them to
+// stderr).
 void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out);

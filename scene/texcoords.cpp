@@ -1,6 +1,48 @@
 #include "scene/texcoords.h"
 
-TexCoord planarTexCoord(Float3) { return {}; }
-TexCoord sphericalTexCoord(Float3) { return {}; }
-void computeTexCoords(Mesh&, bool) {}
-void computeTexCoords(bool spherical) { computeTexCoords(meshForWriting(), spherical); }
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Coordinates are texels of a 512-wide map centred on 256: -1..1 maps onto 0..512.
+constexpr double kHalfMap = 256.0;
+
+// Nearest integer, ties to even (lrint under the default rounding mode); a value that
+// does not fit a signed 16-bit integer (or is not a number) becomes -32768, whose bits the
+// unsigned field keeps.
+uint16_t roundToTexel(double value) {
+    constexpr uint16_t kOutOfRange = 0x8000;
+    if (!(std::fabs(value) <= 32768.0)) return kOutOfRange;
+    const long r = std::lrint(value);
+    if (r > 32767) return kOutOfRange;
+    return uint16_t(int16_t(r));
+}
+
+}  // namespace
+
+TexCoord planarTexCoord(Float3 p) {
+    return {roundToTexel(kHalfMap * double(p.x) + kHalfMap),
+            roundToTexel(kHalfMap * double(p.y) + kHalfMap)};
+}
+
+TexCoord sphericalTexCoord(Float3 p) {
+    const double x = p.x, y = p.y, z = p.z;
+    // The distance includes y, so the elevation spans only -pi/4..pi/4; atan2(0, 0) is 0.
+    const double r = std::sqrt(x * x + y * y + z * z);
+    const double longitude = std::atan2(x, z);
+    const double elevation = std::atan2(y, r);
+    return {roundToTexel(kHalfMap * longitude / (2.0 * std::numbers::pi) + kHalfMap),
+            roundToTexel(kHalfMap * elevation / std::numbers::pi + kHalfMap)};
+}
+
+void computeTexCoords(Mesh& m, bool spherical) {
+    for (int i = 0; i < m.vertexCount; ++i) {
+        m.texCoords[i] =
+            spherical ? sphericalTexCoord(m.vertices[i]) : planarTexCoord(m.vertices[i]);
+    }
+}
+
+void computeTexCoords(bool spherical) {
+    computeTexCoords(meshForWriting(), spherical);
+}

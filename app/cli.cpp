@@ -1,0 +1,185 @@
+#include "app/cli.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+using platform::Event;
+using platform::EventType;
+using platform::Key;
+
+const char kUsage[] =
+    "usage: quintarra [MODEL.3ds]\n"
+    "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
+    "                 [--seed S] [MODEL.3ds]\n"
+    "       quintarra --info MODEL.3ds\n"
+    "       quintarra --bench [--frames N] [--keys LIST] [MODEL.3ds]\n"
+    "       quintarra --help | --version\n"
+    "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
+    "      F6 F7 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n";
+
+namespace {
+
+struct KeyName {
+    std::string_view name;
+    Key key;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"Space", Key::Space},
+    {"Tab", Key::Tab},
+    {"F1", Key::F1},
+    {"F2", Key::F2},
+    {"F3", Key::F3},
+    {"F4", Key::F4},
+    {"F5", Key::F5},
+    {"F6", Key::F6},
+    {"F7", Key::F7},
+    {"Plus", Key::KeypadPlus},
+    {"Minus", Key::KeypadMinus},
+    {"Up", Key::Up},
+};
+
+struct MouseName {
+    std::string_view prefix;
+    EventType type;
+};
+
+constexpr MouseName kMouseNames[] = {
+    {"Press@", EventType::ButtonDown},
+    {"Move@", EventType::MouseMove},
+    {"Release@", EventType::ButtonUp},
+};
+
+// A whole decimal number in lo..hi.
+bool parseNumber(std::string_view text, long lo, long hi, long& value) {
+    if (text.empty() || text.size() > 12) return false;
+    char buffer[16];
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(buffer, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
+bool fail(char* error, std::size_t size, const char* what, std::string_view item) {
+    std::snprintf(error, size, "%s: '%.*s'", what, int(item.size()), item.data());
+    return false;
+}
+
+bool parseEvent(std::string_view item, Event& event) {
+    for (const KeyName& k : kKeyNames) {
+        if (item == k.name) {
+            event = {EventType::KeyDown, k.key, 0, 0};
+            return true;
+        }
+    }
+    for (const MouseName& m : kMouseNames) {
+        if (!item.starts_with(m.prefix)) continue;
+        std::string_view at = item.substr(m.prefix.size());
+        std::size_t colon = at.find(':');
+        long x, y;
+        if (colon == std::string_view::npos ||
+            !parseNumber(at.substr(0, colon), 0, platform::kWindowWidth - 1, x) ||
+            !parseNumber(at.substr(colon + 1), 0, platform::kWindowHeight - 1, y)) {
+            return false;
+        }
+        event = {m.type, Key::Other, int32_t(x), int32_t(y)};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t errorSize) {
+    std::string_view rest(list);
+    while (true) {
+        std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        if (out.eventCount == kMaxScriptedEvents)
+            return fail(error, errorSize, "too many events", item);
+        if (!parseEvent(item, out.events[out.eventCount])) {
+            return fail(error, errorSize, "unknown event or coordinates outside the window", item);
+        }
+        ++out.eventCount;
+        if (comma == std::string_view::npos) return true;
+        rest = rest.substr(comma + 1);
+    }
+}
+
+bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char* error,
+                      std::size_t errorSize) {
+    out = CommandLine{};
+    bool modeChosen = false;
+    auto chooseMode = [&](RunMode mode, std::string_view option) {
+        if (modeChosen)
+            return fail(error, errorSize, "only one of --snapshot, --info, --bench", option);
+        out.mode = mode;
+        modeChosen = true;
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg(argv[i]);
+        bool hasValue = i + 1 < argc;
+        if (arg == "--help") {
+            out.mode = RunMode::Help;
+            return true;
+        }
+        if (arg == "--version") {
+            out.mode = RunMode::Version;
+            return true;
+        }
+        if (arg == "--snapshot" || arg == "--framebuffer" || arg == "--frames" || arg == "--keys" ||
+            arg == "--seed") {
+            if (!hasValue) return fail(error, errorSize, "missing value for", arg);
+            const char* value = argv[++i];
+            long number;
+            if (arg == "--snapshot") {
+                if (!chooseMode(RunMode::Snapshot, arg)) return false;
+                out.snapshotPath = value;
+            } else if (arg == "--framebuffer") {
+                out.framebufferPath = value;
+            } else if (arg == "--frames") {
+                if (!parseNumber(value, 1, 1000000, number))
+                    return fail(error, errorSize, "bad frame count", value);
+                out.frames = int(number);
+            } else if (arg == "--keys") {
+                if (!parseEventList(value, out, error, errorSize)) return false;
+            } else {
+                if (!parseNumber(value, 0, 65535, number))
+                    return fail(error, errorSize, "bad seed (0..65535)", value);
+                out.fixedSeed = true;
+                out.seed = uint16_t(number);
+            }
+            continue;
+        }
+        if (arg == "--info") {
+            if (!chooseMode(RunMode::Info, arg)) return false;
+            continue;
+        }
+        if (arg == "--bench") {
+            if (!chooseMode(RunMode::Bench, arg)) return false;
+            continue;
+        }
+        if (arg.starts_with("-") && arg != "-")
+            return fail(error, errorSize, "unknown option", arg);
+        if (out.model) return fail(error, errorSize, "more than one model", arg);
+        out.model = argv[i];
+    }
+    bool headless = out.mode == RunMode::Snapshot || out.mode == RunMode::Bench;
+    if (!headless && (out.framebufferPath || out.frames || out.eventCount || out.fixedSeed)) {
+        return fail(error, errorSize, "option needs --snapshot or --bench", "");
+    }
+    if (out.mode != RunMode::Snapshot && out.framebufferPath) {
+        return fail(error, errorSize, "--framebuffer needs --snapshot", "");
+    }
+    if (out.mode == RunMode::Info && !out.model)
+        return fail(error, errorSize, "--info needs a model", "");
+    return true;
+}

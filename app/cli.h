@@ -1,0 +1,35 @@
+// The command line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+enum class RunMode : uint8_t { Demo, Snapshot, Info, Bench, Help, Version };
+
+constexpr int kMaxScriptedEvents = 4096;
+
+struct CommandLine {
+    RunMode mode = RunMode::Demo;
+    const char* model = nullptr;            // MODEL.3ds, or none
+    const char* snapshotPath = nullptr;     // --snapshot OUT.png
+    const char* framebufferPath = nullptr;  // --framebuffer FB.png
+    int frames = 0;                         // --frames N; 0 means the mode's default
+    bool fixedSeed = false;                 // --seed S
+    uint16_t seed = 0;
+    int eventCount = 0;  // --keys LIST, in order
+    platform::Event events[kMaxScriptedEvents];
+};
+
+// Fills `out` from argv. On a bad option, value or key name returns false with a
+// one-line reason in `error`.
+bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char* error,
+                      std::size_t errorSize);
+// Appends the events of a comma-separated LIST: key names (Space Tab F1 .. F7 Plus Minus
+// Up) and mouse events Press@X:Y, Move@X:Y, Release@X:Y in client coordinates, which
+// must lie inside the 1200 x 705 window.
+bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t errorSize);
+
+// The usage text.
+extern const char kUsage[];

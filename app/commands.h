@@ -1,0 +1,31 @@
+// The keys and mouse commands, run between two frames.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+enum class EventResult : uint8_t { Continue, Quit };
+
+// Routes one event: Escape and closing the window quit; Up does nothing; the view and
+// scene keys change the settings and rebuild what depends on them; the mouse drags the
+// side panel's points.
+EventResult handleEvent(const platform::Event& event);
+
+// Space, F1, F3 / keypad +, F4 / keypad -.
+void handleViewKey(platform::Key key);
+// Tab, F2, F5, F6, F7.
+void handleSceneKey(platform::Key key);
+// Press, drag and release over the side panel at (800, 305).
+void handleMouse(const platform::Event& event);
+
+// The n-th Tab from now on seeds the lights with (base + n) mod 65536 instead of the
+// time-stamp counter, so that runs can be repeated.
+void useFixedSeeds(uint16_t base);
+
+// Rebuilds the mesh for the current object source, then prepares it and its texture
+// coordinates.
+void rebuildObjectSource();
+
+// Back to no drag and time-stamp seeds.
+void resetCommandState();

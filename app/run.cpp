@@ -1,0 +1,112 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/commands.h"
+#include "app/png_writer.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/platform.h"
+#include "raster/raster.h"
+#include "scene/mesh.h"
+#include "scene/reader.h"
+
+namespace {
+
+constexpr const char kWindowTitle[] = "Quintarra SSE2";
+constexpr int kPathCapacity = 4096;
+
+bool openWindowOrSay(bool headless) {
+    char error[512] = "";
+    if (platform::openWindow(kWindowTitle, headless, error, sizeof error)) return true;
+    std::fprintf(stderr, "quintarra: %s\n", error);
+    return false;
+}
+
+// Headless modes report a model that cannot be had on stderr, with exit code 1.
+bool readModelOrSay(const char* path) {
+    if (readModelFile(path) == ReadStatus::Ok) return true;
+    std::fprintf(stderr, "quintarra: %s: %s\n", path, kReadFailureMessage);
+    return false;
+}
+
+}  // namespace
+
+void exitApplication(int code) {
+    platform::closeWindow();
+    std::exit(code);
+}
+
+void runFrameLoop() {
+    for (;;) {
+        frameStep();
+        platform::sleepMs(2);
+        // At most one event per frame; the others wait for later frames.
+        platform::Event event;
+        if (platform::pollEvent(event) && handleEvent(event) == EventResult::Quit) {
+            exitApplication(0);
+        }
+    }
+}
+
+void runDemo(const CommandLine& commandLine) {
+    if (!openWindowOrSay(false)) std::exit(1);
+    const char* model = commandLine.model;
+    static char chosen[kPathCapacity];
+    if (!model) {
+        switch (platform::chooseModelFile(chosen, sizeof chosen)) {
+            case platform::ChooseResult::Chosen:
+                model = chosen;
+                break;
+            case platform::ChooseResult::Cancelled:
+                std::fprintf(stderr, "quintarra: no model chosen\n");
+                exitApplication(0);
+            case platform::ChooseResult::Unavailable:
+                std::fprintf(stderr, "quintarra: the open dialog cannot be shown\n");
+                exitApplication(0);
+        }
+    }
+    if (readModelFile(model) != ReadStatus::Ok) {
+        platform::showMessage(kReadFailureMessage);
+        exitApplication(0);
+    }
+    prepareScene();
+    runFrameLoop();
+}
+
+int runSnapshot(const CommandLine& commandLine) {
+    if (!openWindowOrSay(true)) return 1;
+    // Without a model the file source is empty, as for a file that holds no object.
+    if (commandLine.model && !readModelOrSay(commandLine.model)) {
+        platform::closeWindow();
+        return 1;
+    }
+    prepareScene();
+    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    for (int i = 0; i < commandLine.eventCount; ++i) handleEvent(commandLine.events[i]);
+    int frames = commandLine.frames > 0 ? commandLine.frames : 1;
+    for (int i = 0; i < frames; ++i) frameStep();
+
+    int code = 0;
+    if (!writePng(commandLine.snapshotPath, platform::windowImage(), platform::kWindowWidth,
+                  platform::kWindowHeight, platform::kWindowWidth)) {
+        std::fprintf(stderr, "quintarra: cannot write %s\n", commandLine.snapshotPath);
+        code = 1;
+    }
+    if (commandLine.framebufferPath && !writePng(commandLine.framebufferPath, frameBuffer(),
+                                                 kFrameWidth, kFrameHeight, kFrameWidth)) {
+        std::fprintf(stderr, "quintarra: cannot write %s\n", commandLine.framebufferPath);
+        code = 1;
+    }
+    platform::closeWindow();
+    return code;
+}
+
+int runInfo(const CommandLine& commandLine) {
+    if (!readModelOrSay(commandLine.model)) return 1;
+    parseModel();
+    printModelInfo(lastParseReport(), mesh(), stdout);
+    printParseWarnings(lastParseReport(), stderr);
+    return 0;
+}

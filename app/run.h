@@ -1,0 +1,18 @@
+// The program's ways of running, chosen by the command line.
+#pragma once
+
+#include "app/cli.h"
+
+// The interactive demo: window, model (from the command line or the open dialog), scene,
+// then the frame loop until Escape or the window is closed. Never returns.
+[[noreturn]] void runDemo(const CommandLine& commandLine);
+// Headless: start-up, the scripted events, N frames, then the window image (and the frame
+// buffer) written as PNG. Returns the exit code.
+int runSnapshot(const CommandLine& commandLine);
+// Prints what the model holds. Returns the exit code.
+int runInfo(const CommandLine& commandLine);
+
+// Renders, presents, sleeps 2 ms and handles at most one event, until a quit.
+[[noreturn]] void runFrameLoop();
+// Releases the window and ends the process with `code`.
+[[noreturn]] void exitApplication(int code);

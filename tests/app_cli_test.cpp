@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+using platform::EventType;
+using platform::Key;
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    std::unique_ptr<CommandLine> line = std::make_unique<CommandLine>();
+    std::string error;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "quintarra");
+    Parsed p;
+    char error[256] = "";
+    p.ok = parseCommandLine(int(args.size()), args.data(), *p.line, error, sizeof error);
+    p.error = error;
+    return p;
+}
+
+}  // namespace
+
+TEST(CommandLine, ModesAndTheirOptions) {
+    Parsed demo = parse({"model.3ds"});
+    ASSERT_TRUE(demo.ok);
+    EXPECT_EQ(demo.line->mode, RunMode::Demo);
+    EXPECT_STREQ(demo.line->model, "model.3ds");
+
+    Parsed snap = parse({"--snapshot", "out.png", "--framebuffer", "fb.png", "--frames", "3",
+                         "--seed", "65535", "--keys", "Space,Tab", "m.3ds"});
+    ASSERT_TRUE(snap.ok) << snap.error;
+    EXPECT_EQ(snap.line->mode, RunMode::Snapshot);
+    EXPECT_STREQ(snap.line->snapshotPath, "out.png");
+    EXPECT_STREQ(snap.line->framebufferPath, "fb.png");
+    EXPECT_EQ(snap.line->frames, 3);
+    EXPECT_TRUE(snap.line->fixedSeed);
+    EXPECT_EQ(snap.line->seed, 65535);
+    EXPECT_EQ(snap.line->eventCount, 2);
+
+    Parsed info = parse({"--info", "m.3ds"});
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.line->mode, RunMode::Info);
+
+    Parsed bench = parse({"--bench", "--frames", "10"});
+    ASSERT_TRUE(bench.ok);
+    EXPECT_EQ(bench.line->mode, RunMode::Bench);
+    EXPECT_EQ(bench.line->model, nullptr);
+}
+
+TEST(CommandLine, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--bogus"},
+        {"a.3ds", "b.3ds"},
+        {"--snapshot"},
+        {"--snapshot", "o.png", "--frames", "0"},
+        {"--snapshot", "o.png", "--frames", "ten"},
+        {"--snapshot", "o.png", "--seed", "65536"},
+        {"--snapshot", "o.png", "--keys", "Escape"},
+        {"--snapshot", "o.png", "--keys", "Space,,Tab"},
+        {"--info"},
+        {"--frames", "2", "m.3ds"},
+        {"--bench", "--framebuffer", "fb.png"},
+        {"--snapshot", "a.png", "--bench"},
+    };
+    for (const auto& args : bad) {
+        Parsed p = parse(args);
+        EXPECT_FALSE(p.ok) << args[0];
+        EXPECT_FALSE(p.error.empty());
+    }
+}
+
+TEST(CommandLine, EventListNamesEveryKeyAndMouseEventsInsideTheWindow) {
+    auto line = std::make_unique<CommandLine>();
+    char error[256];
+    ASSERT_TRUE(
+        parseEventList("Space,Tab,F1,F2,F3,F4,F5,F6,F7,Plus,Minus,Up", *line, error, sizeof error));
+    const Key expected[] = {Key::Space, Key::Tab,        Key::F1,          Key::F2,
+                            Key::F3,    Key::F4,         Key::F5,          Key::F6,
+                            Key::F7,    Key::KeypadPlus, Key::KeypadMinus, Key::Up};
+    ASSERT_EQ(line->eventCount, 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(line->events[i].type, EventType::KeyDown);
+        EXPECT_EQ(line->events[i].key, expected[i]);
+    }
+
+    ASSERT_TRUE(
+        parseEventList("Press@805:320,Move@1199:704,Release@0:0", *line, error, sizeof error));
+    EXPECT_EQ(line->events[12].type, EventType::ButtonDown);
+    EXPECT_EQ(line->events[12].x, 805);
+    EXPECT_EQ(line->events[12].y, 320);
+    EXPECT_EQ(line->events[13].type, EventType::MouseMove);
+    EXPECT_EQ(line->events[14].type, EventType::ButtonUp);
+
+    // The panel relies on the window's bounds: nothing outside it is accepted.
+    for (const char* outside :
+         {"Move@1200:10", "Move@10:705", "Press@-1:5", "Move@3", "Move@a:b"}) {
+        EXPECT_FALSE(parseEventList(outside, *line, error, sizeof error)) << outside;
+    }
+}

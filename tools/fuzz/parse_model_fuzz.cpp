@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the model reader and aborts when what it stores breaks the
+// store's promises: counts within the capacity, every face index below the vertex count,
+// end words in place, a report that adds up.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "scene/reader.h"
+
+namespace {
+
+Mesh parsed;  // static: the store is too large for the stack
+ParseReport report;
+std::FILE* sink = std::fopen("/dev/null", "w");
+
+void require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "parse_model_fuzz: %s\n", what);
+    std::abort();
+}
+
+bool endWordAt(const void* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word == kEndWord;
+}
+
+void checkMesh() {
+    require(parsed.vertexCount <= kMaxVertices, "vertex count past the capacity");
+    require(parsed.faceCount <= kMaxFaces, "face count past the capacity");
+    for (int i = 0; i < parsed.faceCount; ++i) {
+        const Face f = parsed.faces[i];
+        require(f.a < parsed.vertexCount && f.b < parsed.vertexCount && f.c < parsed.vertexCount,
+                "face index at or past the vertex count");
+    }
+    require(endWordAt(&parsed.vertices[parsed.vertexCount]), "no end word after the vertices");
+    require(endWordAt(&parsed.faces[parsed.faceCount]), "no end word after the faces");
+}
+
+void checkReport() {
+    require(report.objectCount >= 0 && report.objectCount <= kMaxReportedObjects,
+            "object list past its size");
+    if (report.objectsNotListed > 0) return;
+    int read = 0, vertices = 0, faces = 0;
+    for (int i = 0; i < report.objectCount; ++i) {
+        const ObjectReport& r = report.objects[i];
+        require(std::memchr(r.name, 0, sizeof r.name) != nullptr, "name not terminated");
+        require(r.verticesStored <= r.verticesInFile, "more vertices stored than read");
+        require(r.facesStored + r.facesOutOfRange <= r.facesInFile, "more faces than read");
+        read += r.read;
+        vertices += r.verticesStored;
+        faces += r.facesStored;
+    }
+    require(read == report.objectsRead, "objects read do not add up");
+    require(vertices == parsed.vertexCount, "stored vertices do not add up");
+    require(faces == parsed.faceCount, "stored faces do not add up");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    parseModel(data, size, parsed, report);
+    checkMesh();
+    checkReport();
+    printModelInfo(report, parsed, sink);
+    return 0;
+}
