@@ -316,3 +316,20 @@ TEST(PipelineFloatStores, PairedStoresRoundEachValue) {
         }
     }
 }
+
+TEST(PipelineFrame, LineModesDrawOnlyTheFirstEdge) {
+    // Corner 2 lies off screen: the edge from corner 0 to corner 1 is drawn all the same.
+    loadMesh({atPixel(100, 50), atPixel(110, 50), atPixel(-50, -50)}, {{0, 1, 2}});
+    for (RenderMode mode :
+         {RenderMode::GouraudLine, RenderMode::TexturedLineEnvironment, RenderMode::TexturedLine}) {
+        renderFrame(settingsFor(mode));
+        std::vector<int> written;
+        for (int i = 0; i < kFramePixels; ++i) {
+            if (depthBuffer()[i] != int32_t(kDepthClear16_16)) written.push_back(i);
+        }
+        // The start endpoint is drawn, the end endpoint is not.
+        std::vector<int> edge;
+        for (int x = 100; x < 110; ++x) edge.push_back(50 * kFrameWidth + x);
+        EXPECT_EQ(written, edge) << "mode " << int(mode);
+    }
+}
