@@ -110,7 +110,7 @@ BENCHMARK(BM_TrailPass<trailPassScalar>)
 void BM_DrawPlainLine(benchmark::State& state) {
     resetLineTarget();
     bool steep = state.range(0) != 0;
-    int64_t pixels = 0;
+    int64_t lines = 0;
     for (auto _ : state) {
         for (int i = 0; i < 64; ++i) {
             if (steep) {
@@ -120,9 +120,9 @@ void BM_DrawPlainLine(benchmark::State& state) {
             }
         }
         benchmark::ClobberMemory();
-        pixels += 64;
+        lines += 64;
     }
-    state.counters["lines/s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawPlainLine)->Arg(0)->Arg(1)->ArgName("steep");
 

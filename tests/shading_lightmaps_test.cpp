@@ -96,6 +96,10 @@ TEST_F(LightMaps, LightColourUsesTheSelectedExponent) {
     EXPECT_EQ(lightColour(l, 0.5), 0x00242424u);
     l.shininess = 254;
     EXPECT_EQ(lightColour(l, 0.5), 0x00252525u);
+    // Exact halves at I = 0 tie to even: blue 25 / 10 = 2.5, green 15 / 10 = 1.5, red
+    // 101 / 202 = 0.5.
+    Light ties = {{0, 0, -1}, {0, 2, 100, 0}, {5, 3, 1, 0}, {5, 5, 101, 0}, 5};
+    EXPECT_EQ(lightColour(ties, 0.0), 0x00000202u);
 }
 
 TEST_F(LightMaps, DefaultLightsGiveTheKnownCentreTexels) {
@@ -162,11 +166,16 @@ TEST(MapCoordFromNormal, ScalesBy255AndClamps) {
         uint16_t u, v;
     };
     const Case cases[] = {
-        {{1, 0, 0}, 510, 255},        {{-1, 0, 0}, 0, 255},         {{0, 0, -1}, 255, 255},
-        {{0.5f, -0.5f, 0}, 382, 128},                              // 382.5 and 127.5 tie to even
-        {{0, 1, 0}, 255, 510},        {{1.004f, 2, 0}, 511, 511},  // not renormalised: clamped to
-                                                                   // the map
-        {{-1.01f, -5, 0}, 0, 0},      {{NAN, INFINITY, 0}, 0, 511}, {{-INFINITY, 1e30f, 0}, 0, 511},
+        {{1, 0, 0}, 510, 255},
+        {{-1, 0, 0}, 0, 255},
+        {{0, 0, -1}, 255, 255},
+        {{0.5f, -0.5f, 0}, 382, 128},  // 382.5 and 127.5 tie to even
+        {{0, 1, 0}, 255, 510},
+        {{1.004f, 2, 0}, 511, 511},  // not renormalised: clamped to
+                                     // the map
+        {{-1.01f, -5, 0}, 0, 0},
+        {{NAN, INFINITY, 0}, 0, 511},
+        {{-INFINITY, 1e30f, 0}, 0, 511},
     };
     for (const Case& c : cases) {
         TexCoord t = mapCoordFromNormal(c.n);
