@@ -172,7 +172,11 @@ TEST_F(LathePanel, PressFiveColumnsLeftOfAPointHitsItsMarker) {
         EXPECT_EQ(idAt(x - 5, y), ids[i]);
         EXPECT_EQ(idAt(x - 4, y - 2), ids[i]);
         EXPECT_EQ(idAt(x - 1, y + 2), ids[i]);
-        EXPECT_NE(idAt(x, y), ids[i]);
+        // P0's own pixel starts its handle line, whose id 0 a press would read as P0.
+        if (ids[i] != 0) {
+            EXPECT_NE(idAt(x, y), ids[i]);
+        }
+        EXPECT_NE(pixelAt(x, y) & 0x00FFFFFFu, pixelAt(x - 1, y) & 0x00FFFFFFu);
         EXPECT_NE(idAt(x - 6, y), ids[i]);
         EXPECT_NE(idAt(x - 3, y + 3), ids[i]);
     }
