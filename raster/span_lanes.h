@@ -40,16 +40,20 @@ inline void store4(void* p, __m128i v) {
 //   __m128i depth(), pixels()        the four depths and pixels
 //   void advance()                   moves on by four pixels
 //   static bool nearerOne(int32_t depth, int32_t stored)  the same test for one pixel.
-// Groups that pass nowhere store nothing; failing lanes rewrite what they loaded, so both
-// buffers keep their values there. The last count mod 4 pixels go one by one with the
-// values of the group that would follow.
+// Groups that pass nowhere store nothing; in groups that pass in part, failing lanes
+// rewrite what they loaded, so both buffers keep their values there. The last count mod 4 pixels go
+// one by one with the values of the group that would follow.
 template <typename Lanes>
 void drawLanes(const SpanRun& run, Lanes lanes) {
     int32_t i = 0;
     for (; i + 4 <= run.count; i += 4) {
         __m128i stored = load4(run.depth + i);
         __m128i mask = lanes.nearer(stored);
-        if (_mm_movemask_epi8(mask) != 0) {
+        int passing = _mm_movemask_epi8(mask);
+        if (passing == 0xFFFF) {
+            store4(run.depth + i, lanes.depth());
+            store4(run.pixels + i, lanes.pixels());
+        } else if (passing != 0) {
             store4(run.depth + i, select(mask, lanes.depth(), stored));
             store4(run.pixels + i, select(mask, lanes.pixels(), load4(run.pixels + i)));
         }

@@ -76,15 +76,18 @@ struct TexturedLanes {
           map(texels) {}
     __m128i nearer(__m128i stored) const { return nearerInteger(z24_8, stored); }
     __m128i depth() const { return z24_8; }
-    // Four indices at once, then four fetches.
+    // Four indices at once, moved out two at a time, then four fetches.
     __m128i pixels() const {
         __m128i row = _mm_slli_epi32(_mm_srai_epi32(v24_8, 8), 9);
         __m128i index = _mm_add_epi32(row, _mm_srai_epi32(u24_8, 8));
-        alignas(16) uint32_t at[4];
-        store4(at, _mm_and_si128(index, _mm_set1_epi32(kTexIndexMask)));
-        return _mm_setr_epi32(int32_t(map[at[0]]), int32_t(map[at[1]]), int32_t(map[at[2]]),
-                              int32_t(map[at[3]]));
+        index = _mm_and_si128(index, _mm_set1_epi32(kTexIndexMask));
+        uint64_t pair01 = uint64_t(_mm_cvtsi128_si64(index));
+        uint64_t pair23 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+        __m128i texel01 = _mm_unpacklo_epi32(texel(uint32_t(pair01)), texel(pair01 >> 32));
+        __m128i texel23 = _mm_unpacklo_epi32(texel(uint32_t(pair23)), texel(pair23 >> 32));
+        return _mm_unpacklo_epi64(texel01, texel23);
     }
+    __m128i texel(uint64_t index) const { return _mm_cvtsi32_si128(int32_t(map[index])); }
     void advance() {
         u24_8 = _mm_add_epi32(u24_8, uGroupStep);
         v24_8 = _mm_add_epi32(v24_8, vGroupStep);

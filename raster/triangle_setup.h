@@ -134,7 +134,10 @@ bool beginSpan(int32_t y, End& left, End& right, RenderTarget target, SpanRun& r
 // both ends first scaled by `one` (256 widens whole units to 24.8). The difference is
 // taken in 64 bits so that no pair of ends can overflow it.
 constexpr int32_t spanStep(int32_t left, int32_t right, int32_t width, int32_t one = 1) {
-    return int32_t((int64_t(right) - left) * one / width);
+    int64_t difference = (int64_t(right) - left) * one;
+    // The 32-bit division is the quicker one, and the usual case.
+    if (difference == int32_t(difference)) return int32_t(difference) / width;
+    return int32_t(difference / width);
 }
 
 // An attribute moved `pixels` increments along, as the left clip needs.
