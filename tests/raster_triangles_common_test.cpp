@@ -105,6 +105,18 @@ TEST_P(EveryDrawer, CoversTopRowAndLeftColumnButNotBottomRowOrRightColumn) {
     target_.clear(kBackground, GetParam().clearDepth);
     draw({{{120, 10, 100, 50}, {110, 20, 100, 50}, {120, 20, 100, 50}}});
     expectCoverage([](int x, int y) { return y >= 10 && y < 20 && x >= 130 - y && x < 120; });
+
+    // An edge that moves one column left over 300 rows steps by -256 / 300, which
+    // truncates to 0: it stays in column 100.
+    target_.clear(kBackground, GetParam().clearDepth);
+    draw({{{100, 0, 100, 50}, {99, 300, 100, 50}, {400, 300, 100, 50}}});
+    expectCoverage([](int x, int y) { return y < 300 && x >= 100 && x < 100 + y; });
+
+    // Past the bottom right corner: clipped to column 1199 and row 674.
+    target_.clear(kBackground, GetParam().clearDepth);
+    draw({{{1150, 650, 100, 50}, {1300, 650, 100, 50}, {1150, 700, 100, 50}}});
+    expectCoverage([](int x, int y) { return y >= 650 && x >= 1150 && x < 1300 - 3 * (y - 650); });
+    EXPECT_TRUE(target_.guardsIntact());
 }
 
 TEST_P(EveryDrawer, OneRowTallFaceDrawsOnlyItsTopRowAndAFlatFaceNothing) {

@@ -93,14 +93,16 @@ TEST(RasterFlatFloatDepth, AtEqualDepthTheFirstSpanKeepsGroupAndTailPixels) {
 
 // The left clip moves the depth to column 0 in one step; lanes step from there.
 TEST(RasterFlatFloatDepth, SpanAcrossColumnZeroStartsAtItsUnclippedDepth) {
-    TestTarget clipped{0, kDepthClearFloat}, whole{0, kDepthClearFloat};
-    flatSpanFloatDepth(4, 0x1, {-37, 100.0f}, {163, 3000.0f}, clipped.target());
-    flatSpanFloatDepth(4, 0x1, {0, 100.0f}, {200, 3000.0f}, whole.target());
-    for (int x = 0; x < 163; ++x) {
-        float z = std::bit_cast<float>(clipped.depth(x, 4));
-        ASSERT_NEAR(z, std::bit_cast<float>(whole.depth(x + 37, 4)), 1e-3f) << x;
+    for (int cut : {1, 37}) {
+        TestTarget clipped{0, kDepthClearFloat}, whole{0, kDepthClearFloat};
+        flatSpanFloatDepth(4, 0x1, {-cut, 100.0f}, {200 - cut, 3000.0f}, clipped.target());
+        flatSpanFloatDepth(4, 0x1, {0, 100.0f}, {200, 3000.0f}, whole.target());
+        for (int x = 0; x < 200 - cut; ++x) {
+            float z = std::bit_cast<float>(clipped.depth(x, 4));
+            ASSERT_NEAR(z, std::bit_cast<float>(whole.depth(x + cut, 4)), 1e-3f) << cut << " " << x;
+        }
+        EXPECT_EQ(clipped.pixel(200 - cut, 4), 0u);
     }
-    EXPECT_EQ(clipped.pixel(163, 4), 0u);
 }
 
 }  // namespace

@@ -95,6 +95,21 @@ void expectTwinsAgree(Trial trial) {
     EXPECT_TRUE(plain.guardsIntact());
 }
 
+// An attribute that falls by one unit over 300 pixels steps by -1/300 of it, which
+// truncates to 0: the whole span keeps the left end's value.
+TEST(RasterSpans, FallingStepsTruncateTowardZero) {
+    TestMap map;
+    TestTarget t;
+    gouraudSpan(0, {0, 5000, 1, 0, 0}, {300, 5000, 0, 0, 0}, t.target());
+    texturedSpan(1, {0, 10 * 256, 0, 5000}, {300, 10 * 256 - 256, 0, 5000}, map.data(), t.target());
+    flatSpan(2, 0, {0, 1000 << 16}, {300, (1000 << 16) - 300 + 1}, t.target());
+    for (int x = 0; x < 300; ++x) {
+        ASSERT_EQ(t.pixel(x, 0), 0xFF010000u) << x;
+        ASSERT_EQ(t.pixel(x, 1), map.at(10, 0)) << x;
+        ASSERT_EQ(t.depth(x, 2), 1000 << 16) << x;
+    }
+}
+
 TEST(RasterSpans, GouraudMatchesItsScalarTwin) {
     expectTwinsAgree([](Random& r, TestTarget& wide, TestTarget& plain) {
         Shape s = randomShape(r);
