@@ -41,8 +41,8 @@ inline void store4(void* p, __m128i v) {
 //   void advance()                   moves on by four pixels
 //   static bool nearerOne(int32_t depth, int32_t stored)  the same test for one pixel.
 // Groups that pass nowhere store nothing; in groups that pass in part, failing lanes
-// rewrite what they loaded, so both buffers keep their values there. The last count mod 4 pixels go
-// one by one with the values of the group that would follow.
+// rewrite what they loaded, so both buffers keep their values there. The last count
+// mod 4 pixels go one by one with the values of the group that would follow.
 template <typename Lanes>
 void drawLanes(const SpanRun& run, Lanes lanes) {
     int32_t i = 0;

@@ -160,18 +160,20 @@ TEST(RasterSpans, FlatMatchesItsScalarTwin) {
 }
 
 TEST(RasterSpans, FlatFloatDepthMatchesItsScalarTwin) {
-    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(),
-                              -0.0f,
-                              0.0f,
-                              std::numeric_limits<float>::denorm_min(),
-                              std::bit_cast<float>(kDepthClearFloat),
-                              -1e30f,
-                              1e30f};
-    expectTwinsAgree([&specials](Random& r, TestTarget& wide, TestTarget& plain) {
+    const float oddDepths[] = {std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               -0.0f,
+                               0.0f,
+                               std::numeric_limits<float>::denorm_min(),
+                               std::bit_cast<float>(kDepthClearFloat),
+                               -1e30f,
+                               1e30f};
+    expectTwinsAgree([&oddDepths](Random& r, TestTarget& wide, TestTarget& plain) {
         Shape s = randomShape(r);
-        auto depth = [&] { return r.chance(95) ? r.real(-100.0f, 9000.0f) : specials[r.in(0, 8)]; };
+        auto depth = [&] {
+            return r.chance(95) ? r.real(-100.0f, 9000.0f) : oddDepths[r.in(0, 8)];
+        };
         FlatFloatEnd a{s.xa, depth()}, b{s.xb, depth()};
         float lo = std::min(a.z, b.z) - 10.0f, hi = std::max(a.z, b.z) + 10.0f;
         bool ordinary = std::isfinite(lo) && std::isfinite(hi) && hi - lo < 1e6f;
