@@ -29,18 +29,30 @@ __m128i texelIndices(__m128i u24_8, __m128i v24_8) {
     return _mm_and_si128(_mm_add_epi32(rows, columns), _mm_set1_epi32(kTexIndexMask));
 }
 
-__m128i gatherTexels(const uint32_t* map, __m128i indices) {
-    alignas(16) uint32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), indices);
-    return _mm_setr_epi32(int(map[at[0]]), int(map[at[1]]), int(map[at[2]]), int(map[at[3]]));
+// The indices go out through this scratch: reloading four words from a line just written is
+// cheaper than moving the lanes to general registers one by one. The reads are volatile so
+// that the compiler keeps the round trip instead of turning it back into lane moves.
+alignas(16) uint32_t indexScratch[4];
+
+// Fetches four texels one by one into a vector. Inlined by force: called twice per group, it
+// would otherwise stay a call.
+[[gnu::always_inline]] inline __m128i gatherTexels(const uint32_t* map, __m128i indices) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(indexScratch), indices);
+    const volatile uint32_t* at = indexScratch;
+    __m128i t0 = _mm_cvtsi32_si128(int(map[at[0]]));
+    __m128i t1 = _mm_cvtsi32_si128(int(map[at[1]]));
+    __m128i t2 = _mm_cvtsi32_si128(int(map[at[2]]));
+    __m128i t3 = _mm_cvtsi32_si128(int(map[at[3]]));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
 }
 
-// (a * b) >> 8 per byte: 16-bit lane products, two pixels per half, packed back to bytes.
+// (a * b) >> 8 per byte, as 16-bit lanes two pixels per half: a's bytes go to the high half
+// of each lane, so the high half of the product is already shifted right by 8.
 __m128i multiplyBytes4(__m128i a, __m128i b) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-    __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-    return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+    __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), _mm_unpacklo_epi8(b, zero));
+    __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, a), _mm_unpackhi_epi8(b, zero));
+    return _mm_packus_epi16(low, high);
 }
 
 // Lanes that fail keep the old contents: the group is written back whole, with the old value
@@ -85,12 +97,19 @@ void doubleTextureSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const ui
     for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
         __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
         __m128i pass = _mm_cmplt_epi32(z, stored);
-        if (_mm_movemask_epi8(pass) != 0) {
+        int passMask = _mm_movemask_epi8(pass);
+        if (passMask != 0) {
             __m128i t = gatherTexels(texture, texelIndices(tu, tv));
             __m128i l = gatherTexels(highlight, texelIndices(nu, nv));
-            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
-            storeMasked(pixel, pass, multiplyBytes4(t, l), old);
-            storeMasked(depth, pass, z, stored);
+            __m128i colour = multiplyBytes4(t, l);
+            if (passMask == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), colour);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(depth), z);
+            } else {
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+                storeMasked(pixel, pass, colour, old);
+                storeMasked(depth, pass, z, stored);
+            }
         }
         z = _mm_add_epi32(z, zStep4);
         tu = _mm_add_epi32(tu, tuStep4);

@@ -47,14 +47,14 @@ inline uint32_t texelIndex(int32_t u24_8, int32_t v24_8) {
     return (row * kTexMapSize + column) & kTexIndexMask;
 }
 
-// Byte-by-byte product (a * b) >> 8 of two 32-bit colours: 255 x 255 gives 254.
+// Byte-by-byte product (a * b) >> 8 of two 32-bit colours, in four 16-bit lanes: 255 x 255
+// gives 254.
 inline uint32_t multiplyBytes(uint32_t a, uint32_t b) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t product = ((a >> shift) & 0xFF) * ((b >> shift) & 0xFF);
-        out |= (product >> 8) << shift;
-    }
-    return out;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), zero);
+    __m128i b16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(b)), zero);
+    __m128i product = _mm_srli_epi16(_mm_mullo_epi16(a16, b16), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
 }
 
 // Orders a span's two crossings into left and right; false when the row cannot show: outside
