@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "raster/raster.h"
@@ -82,10 +83,16 @@ inline void stepEdge(EdgeWalk& e) {
     }
 }
 
+// Moves an edge down `rows` rows at once. The values wrap exactly as `rows` single steps would.
+inline void skipRows(EdgeWalk& e, int rows) {
+    for (int k = 0; k < 8; ++k) e.value[k] = advanceBy(e.value[k], e.step[k], rows);
+}
+
 // Walks a triangle row by row: vertices ordered by y, the long edge 1-3 against the upper
 // edge 1-2 and then the lower edge 2-3, rows y1 .. y3 - 1. makeEdge(from, to) sets up an
-// edge; rowSpan(y, longEdge, otherEdge) draws one row. Rows above the frame are stepped
-// through; the walk ends at the first row below it, since no later row can show.
+// edge; rowSpan(y, longEdge, otherEdge) draws one row. Rows above the frame are jumped over
+// (an extreme face can have tens of thousands of them) and the walk ends at the first row
+// below it; the rows that show are the same as stepping through every one.
 template <typename Vertex, typename MakeEdge, typename RowSpan>
 void walkTriangle(const Vertex corners[3], MakeEdge makeEdge, RowSpan rowSpan) {
     Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
@@ -98,6 +105,12 @@ void walkTriangle(const Vertex corners[3], MakeEdge makeEdge, RowSpan rowSpan) {
     for (int part = 0; part < 2; ++part) {
         if (part == 1) otherEdge = makeEdge(v2, v3);
         int end = screenY(part == 0 ? v2.p : v3.p);
+        if (y < 0) {
+            int above = std::min(end, 0) - y;
+            skipRows(longEdge, above);
+            skipRows(otherEdge, above);
+            y += above;
+        }
         for (; y < end; ++y) {
             if (y >= kFrameHeight) return;
             rowSpan(y, longEdge, otherEdge);

@@ -6,7 +6,8 @@
 // It draws nothing for rows outside 0..674, equal columns, or a span wholly left or right of
 // the frame. Increments come from the unclipped ends; the left clip advances every attribute,
 // the right end is clipped to 1200; the left column is drawn and the right one is not. A pixel
-// is drawn, colour and depth, when its 24.8 depth is strictly below the stored one.
+// is drawn, colour and depth, when its 24.8 depth is strictly below the stored one. Columns
+// are those of 24.8 positions, within +-2^23; attribute values may be anything.
 #pragma once
 
 #include <cstdint>

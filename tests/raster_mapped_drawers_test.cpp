@@ -112,26 +112,33 @@ TEST_P(MappedDrawerTest, EqualDepthKeepsTheFirstFace) {
 TEST_P(MappedDrawerTest, FaceCrossingTheTopLeftCornerDrawsWhatItsShiftedCopyDraws) {
     Maps maps;
     maps.randomise(6);
-    Corner clipped[3] = {{-40, -25, 500, 0, 100}, {150, 60, 900, 300, 0}, {30, 140, 700, 100, 400}};
-    Corner shifted[3];
-    for (int k = 0; k < 3; ++k) {
-        shifted[k] = clipped[k];
-        shifted[k].x = int16_t(clipped[k].x + 50);
-        shifted[k].y = int16_t(clipped[k].y + 30);
-    }
-    Frame a, b;
-    GetParam().draw(clipped, maps, a.target());
-    GetParam().draw(shifted, maps, b.target());
-    int drawn = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 250; ++x) {
-            ASSERT_EQ(a.pixel(x, y), b.pixel(x + 50, y + 30)) << x << "," << y;
-            ASSERT_EQ(a.depthAt(x, y), b.depthAt(x + 50, y + 30)) << x << "," << y;
-            drawn += a.drawn(x, y);
+    // The second face has its middle corner above the frame too, so that its whole upper part
+    // lies above row 0.
+    const std::array<std::array<Corner, 3>, 2> faces = {{
+        {{{-40, -25, 500, 0, 100}, {150, 60, 900, 300, 0}, {30, 140, 700, 100, 400}}},
+        {{{-40, -60, 500, 0, 100}, {150, -10, 900, 300, 0}, {30, 140, 700, 100, 400}}},
+    }};
+    for (const auto& face : faces) {
+        Corner shifted[3];
+        for (int k = 0; k < 3; ++k) {
+            shifted[k] = face[k];
+            shifted[k].x = int16_t(face[k].x + 50);
+            shifted[k].y = int16_t(face[k].y + 70);
         }
+        Frame a, b;
+        GetParam().draw(face.data(), maps, a.target());
+        GetParam().draw(shifted, maps, b.target());
+        int drawn = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 250; ++x) {
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x + 50, y + 70)) << x << "," << y;
+                ASSERT_EQ(a.depthAt(x, y), b.depthAt(x + 50, y + 70)) << x << "," << y;
+                drawn += a.drawn(x, y);
+            }
+        }
+        EXPECT_GT(drawn, 5000);
+        EXPECT_TRUE(a.drawn(0, 0));
     }
-    EXPECT_GT(drawn, 5000);
-    EXPECT_TRUE(a.drawn(0, 0));
 }
 
 // A face of one uniform colour and one texture coordinate.
