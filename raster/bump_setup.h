@@ -18,8 +18,9 @@ namespace raster_detail {
 enum BumpLane { kBumpTu, kBumpTv, kBumpNu, kBumpNv, kBumpX, kBumpZ };
 
 // Column and depth step by truncating 24.8 divisions. The four map coordinates step by
-// round(delta * (255 * r)) in single precision, r the processor's reciprocal estimate of dy:
-// 255, not 256, so they advance 255/256 of their slope per row.
+// round(delta * (255 * r)) in single precision, delta in whole texels and r the processor's
+// reciprocal estimate of dy: a 24.8 step scaled by 255, not 256, so the coordinates advance
+// 255/256 of their slope per row.
 inline EdgeWalk bumpEdge(const BumpVertex& from, const BumpVertex& to) {
     EdgeWalk e{};
     e.value[kBumpTu] = from.tu * kOne24_8;

@@ -17,9 +17,9 @@ namespace {
 enum Lane { kX, kZ, kHu, kHv, kNu, kNv, kTu, kTv };
 
 // All eight values, column and depth included, step by round(delta / (dy / 255)), true
-// single-precision divisions: each advances 255/256 of its slope per row from the exact
-// vertex values, so an edge stops short of its lower vertex. Faces sharing the edge step it
-// alike, from the same upper vertex, so they still meet.
+// single-precision divisions of whole-unit deltas giving 24.8 steps: each advances 255/256 of
+// its slope per row from the exact vertex values, so an edge stops short of its lower vertex. Faces
+// sharing the edge step it alike, from the same upper vertex, so they still meet.
 EdgeWalk bumpTextureEdge(const BumpTextureVertex& from, const BumpTextureVertex& to) {
     EdgeWalk e{};
     e.value[kX] = screenX(from.p) * kOne24_8;

@@ -1,9 +1,9 @@
 // Pieces shared by the map-combining triangle drawers (internal to raster/).
 //
-// Faces from extreme zoom carry positions anywhere in int16; their attributes can then step
-// past 32 bits. All stepping here wraps modulo 2^32 instead of overflowing, float-to-int
+// Faces from extreme zoom carry positions anywhere in int16, and the spans take any 32-bit
+// attribute values. So all stepping here wraps modulo 2^32 instead of overflowing, float-to-int
 // conversions go through the SSE conversions (out of range gives 0x80000000), and every map
-// index is masked to the map, so such faces draw garbage but stay inside buffers and maps.
+// index is masked to the map: such faces draw garbage but stay inside buffers and maps.
 #pragma once
 
 #include <emmintrin.h>
@@ -34,7 +34,8 @@ inline int32_t advanceBy(int32_t value, int32_t step, int n) {
 inline int32_t truncatedStep(int32_t left, int32_t right, int w) {
     return int32_t((int64_t(right) - left) / w);
 }
-// Per-pixel step as a single-precision quotient rounded to nearest, ties to even.
+// Per-pixel 24.8 step from two 24.8 ends as a single-precision quotient, rounded to nearest
+// with ties to even.
 inline int32_t roundedStep(int32_t left, int32_t right, int w) {
     __m128 diff = _mm_cvtsi32_ss(_mm_setzero_ps(), wrapSub(right, left));
     __m128 width = _mm_cvtsi32_ss(_mm_setzero_ps(), w);
