@@ -64,15 +64,15 @@ struct GuardedFrame {
 };
 
 int16_t extremeCoordinate(std::mt19937& rng, int kind) {
-    static constexpr int16_t kSpecial[] = {-32768, -32767, -20000, -1,   0,     1,
-                                           674,    675,    1199,   1200, 20000, 32767};
+    static constexpr int16_t kEdgeValues[] = {-32768, -32767, -20000, -1,   0,     1,
+                                              674,    675,    1199,   1200, 20000, 32767};
     switch (kind) {
         case 0:
             return int16_t(rng());
         case 1:
             return int16_t(std::uniform_int_distribution<int>(-1500, 2700)(rng));
         default:
-            return kSpecial[rng() % std::size(kSpecial)];
+            return kEdgeValues[rng() % std::size(kEdgeValues)];
     }
 }
 
