@@ -17,11 +17,7 @@
 namespace raster_detail {
 
 constexpr int kFrac24_8 = 8;  // fraction bits of every position and attribute here
-constexpr int kOne24_8 = 1 << kFrac24_8;
-
-inline int32_t wrapAdd(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
+// kOne24_8 and wrapAdd come from triangle_setup.h.
 inline int32_t wrapSub(int32_t a, int32_t b) {
     return int32_t(uint32_t(a) - uint32_t(b));
 }

@@ -44,7 +44,16 @@ struct GoldenSet {
 };
 
 constexpr GoldenSet kGoldens[] = {
-    // Recorded on processors whose estimate gives this fingerprint.
+    // AMD EPYC (x86-64), each frame looked at before it was recorded.
+    {0xe32a819d0e54d1e3ull,
+     {0xc41bed7ae6083813ull, 0x88e31e75e08f8199ull, 0x1e6d7a532d9059ddull, 0x2ba9eb3ba489acf7ull,
+      0x51e9f492fa9c18fdull, 0xe3481c2d97ba5c0full, 0x481aedb71df18f70ull, 0xc24f7b08d874f79bull,
+      0x9f838a8bfc227b40ull, 0x9206c1f8665a82d3ull, 0x6db9c451e4239865ull, 0x0c28e2a6d91786f1ull,
+      0xb40cb774b4679590ull, 0x8ce61c0261235fa5ull},
+     {0xbd729c3f38562f37ull, 0xfdc9a5aa95c03f62ull, 0xb331c8229d5fba82ull, 0x2f718909a82360ffull,
+      0x6cc728938a4e60c1ull, 0xb3e5c0db24124515ull, 0xd12ccc1dfa1eeeb5ull, 0x7f5ef09f80e771e1ull,
+      0x4197d6d10cf64ffeull, 0xab7b4160d5241f91ull, 0xb9ef08f09f9e91ccull, 0x0b2305f76ee08d54ull,
+      0x4dbfa603900413cbull, 0x205d4b723a66eea5ull}},
 };
 
 void prepareShading() {
