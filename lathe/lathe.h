@@ -1,6 +1,7 @@
 // The surface of revolution built from the sampled profile.
 #pragma once
 
+#include "lathe/panel.h"
 #include "scene/mesh.h"
 #include "scene/types.h"
 
@@ -17,7 +18,15 @@ constexpr int kLatheRings = 19;
 constexpr int kLatheVertices = 380;
 constexpr int kLatheFaces = 722;
 
+// The unit axis (xA - xB, yB - yA, 0): the panel's x is mirrored. Points that coincide
+// give (0, 0, 0).
+Float3 latheAxis(PanelPoint a, PanelPoint b);
+// The matrix of ring k (0..18): axisRotation(u, sin(k delta), cos(k delta)) with the step
+// delta = 2 pi / 20 as a float. Passing the sine as c turns ring k by 90 - 18 k degrees.
+Matrix3 ringRotation(Float3 u, int ring);
+
 // Replaces the mesh store with the lathe (19 rings of the 20 samples, 722 faces), then
 // prepares it and computes its texture coordinates. Run right after a panel redraw that
-// stored the samples.
+// stored the samples; without one it turns the samples stored last (all zero before the
+// first).
 void buildLathe(bool sphericalUV);

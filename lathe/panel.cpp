@@ -1,17 +1,112 @@
 #include "lathe/panel.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "lathe/bezier.h"
+#include "raster/lines.h"
+
 namespace {
-PanelPoint control[4];
-PanelPoint axis[2];
+
+constexpr uint32_t kBackground = 0xFF1F1F1Fu;
+constexpr uint32_t kControlColour = 0x00FF0000u;  // red, below the id byte
+constexpr uint32_t kAxisColour = 0x0000FFFFu;     // cyan, below the id byte
+
+// Markers are drawn 5 x 5, left of the point; keeping the point in 5..395 keeps the block
+// inside the panel.
+constexpr int16_t kMarkerLo = 5;
+constexpr int16_t kMarkerHi = kPanelSize - 5;
+
+// Constant-initialised, so the start values hold before any other code runs.
+constexpr PanelPoint kStartControl[4] = {packPanelPoint(10, 20), packPanelPoint(40, 320),
+                                         packPanelPoint(150, 90), packPanelPoint(170, 220)};
+constexpr PanelPoint kStartAxis[2] = {packPanelPoint(100, 100), packPanelPoint(30, 30)};
+
+PanelPoint control[4] = {kStartControl[0], kStartControl[1], kStartControl[2], kStartControl[3]};
+PanelPoint axis[2] = {kStartAxis[0], kStartAxis[1]};
 Float3 bezier[4];
-uint32_t panel[kPanelPixels];
+alignas(16) uint32_t panel[kPanelPixels];
+
+PanelPoint clampedPoint(PanelPoint p, int16_t lo, int16_t hi) {
+    return packPanelPoint(std::clamp(panelX(p), lo, hi), std::clamp(panelY(p), lo, hi));
+}
+
+void fillBackground() {
+    const __m128i fill = _mm_set1_epi32(int(kBackground));
+    for (int i = 0; i < kPanelPixels; i += 4) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(panel + i), fill);
+    }
+}
+
+// The sampling reads y in thirds of panel rows.
+void refreshBezierPoints() {
+    for (int i = 0; i < 4; ++i) {
+        bezier[i] = {float(panelX(control[i])), float(panelY(control[i]) / 3.0), 0.0f};
+    }
+}
+
+void drawLine(PanelPoint a, PanelPoint b) {
+    drawPlainLine(panelX(a), panelY(a), panelX(b), panelY(b));
+}
+
 }  // namespace
 
-const PanelPoint* controlPoints() { return control; }
-const PanelPoint* axisPoints() { return axis; }
-void setPanelPoint(uint8_t, PanelPoint) {}
-void resetPanelPoints() {}
-const Float3* bezierPoints() { return bezier; }
-const uint32_t* sidePanel() { return panel; }
-void drawMarker(PanelPoint, uint8_t) {}
-void drawSidePanel() {}
+const PanelPoint* controlPoints() {
+    return control;
+}
+const PanelPoint* axisPoints() {
+    return axis;
+}
+
+void setPanelPoint(uint8_t id, PanelPoint point) {
+    PanelPoint p = clampedPoint(point, 0, kPanelSize - 1);
+    if (id < 4) {
+        control[id] = p;
+    } else if (id == kAxisMarkerA) {
+        axis[0] = p;
+    } else if (id == kAxisMarkerB) {
+        axis[1] = p;
+    }
+}
+
+void resetPanelPoints() {
+    std::copy_n(kStartControl, 4, control);
+    std::copy_n(kStartAxis, 2, axis);
+}
+
+const Float3* bezierPoints() {
+    return bezier;
+}
+const uint32_t* sidePanel() {
+    return panel;
+}
+uint32_t* sidePanelForWriting() {
+    return panel;
+}
+
+void drawMarker(PanelPoint point, uint8_t id) {
+    PanelPoint p = clampedPoint(point, kMarkerLo, kMarkerHi);
+    int x = panelX(p), y = panelY(p);
+    uint32_t colour = uint32_t(id) << 24 | (id < kAxisMarkerA ? kControlColour : kAxisColour);
+    for (int row = y - 2; row <= y + 2; ++row) {
+        std::fill_n(panel + row * kPanelSize + x - 5, 5, colour);
+    }
+}
+
+void drawSidePanel() {
+    fillBackground();
+    for (int i = 0; i < 4; ++i) drawMarker(control[i], uint8_t(i));
+    refreshBezierPoints();
+    drawMarker(axis[0], kAxisMarkerA);
+    drawMarker(axis[1], kAxisMarkerB);
+
+    // There is no handle line from P1 to P2.
+    setLineTarget({panel, kPanelSize});
+    drawLine(axis[0], axis[1]);
+    drawLine(control[0], control[1]);
+    drawLine(control[2], control[3]);
+    resetLineTarget();
+
+    sampleProfile();
+}

@@ -17,13 +17,18 @@ using PanelPoint = uint32_t;
 constexpr PanelPoint packPanelPoint(int16_t x, int16_t y) {
     return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
 }
-constexpr int16_t panelX(PanelPoint p) { return int16_t(p & 0xFFFF); }
-constexpr int16_t panelY(PanelPoint p) { return int16_t(p >> 16); }
+constexpr int16_t panelX(PanelPoint p) {
+    return int16_t(p & 0xFFFF);
+}
+constexpr int16_t panelY(PanelPoint p) {
+    return int16_t(p >> 16);
+}
 
 // The four control points (ids 0..3) and the two axis points (ids 253, 254).
 const PanelPoint* controlPoints();
 const PanelPoint* axisPoints();
-// Moves the point with marker id `id` (0..3, 253 or 254; others are ignored).
+// Moves the point with marker id `id` (0..3, 253 or 254; others are ignored). Each
+// coordinate is clamped to 0..399, so the lines between the points stay inside the panel.
 void setPanelPoint(uint8_t id, PanelPoint point);
 // Back to the start values.
 void resetPanelPoints();
@@ -33,6 +38,8 @@ const Float3* bezierPoints();
 
 // The panel image, row pitch 400; all zero until first drawn.
 const uint32_t* sidePanel();
+// The same, for the profile sampling that plots the curve into it.
+uint32_t* sidePanelForWriting();
 
 // Clamps the point to 5..395 and fills the 5 x 5 block of rows y-2..y+2, columns
 // x-5..x-1 with the marker's colour and id.

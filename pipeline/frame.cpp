@@ -1,14 +1,166 @@
 #include "pipeline/frame.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "pipeline/setup.h"
 #include "scene/mesh.h"
+#include "shading/trail.h"
 
 namespace {
+
 Float3 rotatedVertexStore[kMaxVertices];
 Float3 rotatedNormalStore[kMaxVertices];
+
+constexpr uint32_t kPointColour = 0xFFFFFFFFu;
+
+// The fixed 10-degree turn about x of the built-in shape and the lathe.
+constexpr uint32_t kFixedCosBBits = 0x3F7C1C5Cu;
+constexpr uint32_t kFixedSinBBits = 0x3E31D0D4u;
+
+// Both buffers start 16-byte aligned and hold a multiple of four words.
+static_assert(kFramePixels % 4 == 0);
+
+void fillWords(uint32_t* words, uint32_t value) {
+    const __m128i fill = _mm_set1_epi32(int32_t(value));
+    auto* out = reinterpret_cast<__m128i*>(words);
+    for (int i = 0; i < kFramePixels / 4; ++i) _mm_store_si128(out + i, fill);
+}
+
+Float3 rotatePoint(Float3 p, const Rotation& r) {
+    // Each coordinate is two exact products and a sum in double, rounded to float once;
+    // z1 goes into the second turn already rounded.
+    const float y1 = float(double(p.y) * r.cosB + double(p.z) * r.sinB);
+    const float z1 = float(double(p.z) * r.cosB - double(p.y) * r.sinB);
+    const float x2 = float(double(p.x) * r.cosA - double(z1) * r.sinA);
+    const float z2 = float(double(p.x) * r.sinA + double(z1) * r.cosA);
+    return {x2, y1, z2};
+}
+
+bool insideFrame(int16_t x, int16_t y) {
+    return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
+}
+
 }  // namespace
 
-void renderFrame(const ViewSettings&) {}
-const Float3* rotatedVertices() { return rotatedVertexStore; }
-const Float3* rotatedNormals() { return rotatedNormalStore; }
-int16_t roundToShort(double) { return 0; }
-void clearFrameBuffers(const ViewSettings&) {}
+int16_t roundToShort(double value) {
+    // cvtsd2si rounds to nearest even in the default rounding mode and gives INT32_MIN
+    // for NaN and for anything beyond 32 bits, which the range test turns into -32768.
+    const int32_t rounded = _mm_cvtsd_si32(_mm_set_sd(value));
+    if (rounded < -32768 || rounded > 32767) return kShortOverflow;
+    return int16_t(rounded);
+}
+
+void clearFrame(const ViewSettings& settings) {
+    // With the trail on, the previous frame stays and fades instead.
+    if (settings.trail != 0) {
+        trailPass(frameBuffer(), 1);
+        return;
+    }
+    fillWords(frameBuffer(), 0);
+}
+
+void clearDepth(RenderMode mode) {
+    const uint32_t clear = mode == RenderMode::FlatFloatDepth ? kDepthClearFloat : kDepthClear16_16;
+    fillWords(reinterpret_cast<uint32_t*>(depthBuffer()), clear);
+}
+
+Rotation frameRotation(uint32_t frameCounter, ObjectSource source) {
+    // An 8-bit counter times a float is exact in double.
+    const double a = double(frameCounter) * double(std::bit_cast<float>(kAngleStepBits));
+    Rotation r{float(std::cos(a)), float(std::sin(a)), 0.0f, 0.0f};
+    if (source == ObjectSource::FileModel || source == ObjectSource::Tetrahedron) {
+        const double b = 2.0 * a;
+        r.cosB = float(std::cos(b));
+        r.sinB = float(std::sin(b));
+    } else {
+        r.cosB = std::bit_cast<float>(kFixedCosBBits);
+        r.sinB = std::bit_cast<float>(kFixedSinBBits);
+    }
+    return r;
+}
+
+void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r) {
+    for (int i = 0; i < count; ++i) out[i] = rotatePoint(in[i], r);
+}
+
+ProjectedFace projectFace(const Face& face, const Float3* rotated, const ViewSettings& settings) {
+    const uint16_t index[3] = {face.a, face.b, face.c};
+    const double scale = settings.scale;
+    ProjectedFace out;
+    for (int k = 0; k < 3; ++k) {
+        // A float times a float is exact in double; the offset sum is rounded once.
+        const Float3 v = rotated[index[k]];
+        const double z = double(v.z) * scale + settings.depthOffset;
+        out.p[k] = packScreenPoint(roundToShort(double(v.x) * scale + settings.centreX),
+                                   roundToShort(double(v.y) * scale + settings.centreY));
+        out.z[k] = roundToShort(z);
+        out.zf[k] = float(z);
+        out.index[k] = index[k];
+    }
+    return out;
+}
+
+void plotCorners(const ProjectedFace& face) {
+    uint32_t* pixels = frameBuffer();
+    for (ScreenPoint p : face.p) {
+        const int16_t x = screenX(p);
+        const int16_t y = screenY(p);
+        // The first corner off screen ends the face; others sharing its later corners may
+        // still plot them.
+        if (!insideFrame(x, y)) return;
+        pixels[y * kFrameWidth + x] = kPointColour;
+    }
+}
+
+void clearFrameBuffers(const ViewSettings& settings) {
+    clearFrame(settings);
+    clearDepth(settings.mode);
+}
+
+void renderFrame(const ViewSettings& settings) {
+    clearFrameBuffers(settings);
+
+    // Capacities bound the counts so that no mesh can make the frame leave the stores.
+    const Mesh& m = mesh();
+    const int vertexCount = std::min<int>(m.vertexCount, kMaxVertices);
+    const int faceCount = std::min<int>(m.faceCount, kMaxFaces);
+
+    const Rotation r = frameRotation(settings.frameCounter, settings.objectSource);
+    rotatePoints(m.vertices, rotatedVertexStore, vertexCount, r);
+    rotatePoints(m.vertexNormals, rotatedNormalStore, vertexCount, r);
+
+    // Corners are projected per face, not per vertex: no screen-space copy is kept.
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = m.faces[f];
+        if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
+        const ProjectedFace projected = projectFace(face, rotatedVertexStore, settings);
+        if (settings.mode == RenderMode::Points) {
+            plotCorners(projected);
+        } else {
+            setUpFace(projected, settings.mode);
+        }
+    }
+}
+
+const Float3* rotatedVertices() {
+    return rotatedVertexStore;
+}
+const Float3* rotatedNormals() {
+    return rotatedNormalStore;
+}
+
+uint64_t frameChecksum() {
+    constexpr uint64_t kFnvOffset = 0xCBF29CE484222325u;
+    constexpr uint64_t kFnvPrime = 0x100000001B3u;
+    uint64_t hash = kFnvOffset;
+    auto mix = [&hash](const uint32_t* words) {
+        for (int i = 0; i < kFramePixels; ++i) hash = (hash ^ words[i]) * kFnvPrime;
+    };
+    mix(frameBuffer());
+    mix(reinterpret_cast<const uint32_t*>(depthBuffer()));
+    return hash;
+}

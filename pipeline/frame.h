@@ -10,14 +10,17 @@
 
 // One face after projection, corners in the face's own order.
 struct ProjectedFace {
-    ScreenPoint p[3];     // round(x scale + 600), round(y scale + 337)
-    int16_t z[3];         // round(z scale + 1000)
-    float zf[3];          // z scale + 1000, rounded to float (float-depth mode only)
-    uint16_t index[3];    // vertex indices, for normals and texture coordinates
+    ScreenPoint p[3];   // round(x scale + 600), round(y scale + 337)
+    int16_t z[3];       // round(z scale + 1000)
+    float zf[3];        // z scale + 1000, rounded to float (float-depth mode only)
+    uint16_t index[3];  // vertex indices, for normals and texture coordinates
 };
 
 // Rotation step per frame, one unit in the last place below the float nearest pi/128.
 constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
+
+// What a 16-bit rounding gives when the value does not fit (or is not a number).
+constexpr int16_t kShortOverflow = -32768;
 
 // Draws the frame for settings.frameCounter into the frame and depth buffers from the
 // mesh store. Nothing is allocated.
@@ -33,3 +36,29 @@ const Float3* rotatedNormals();
 
 // round(value) to nearest even as a signed 16-bit value; -32768 when it does not fit.
 int16_t roundToShort(double value);
+
+// The steps of renderFrame, for tests and benchmarks.
+
+// Zeroes the frame buffer, or fades it with one trail pass when settings.trail is set.
+void clearFrame(const ViewSettings& settings);
+// Fills the depth buffer with 5000.0 in 16.16, or with the float 6000.1 in the
+// float-depth mode.
+void clearDepth(RenderMode mode);
+// The four rotation values of a frame, each rounded to float: angle a from the frame
+// counter, angle b twice a (file and tetrahedron) or a fixed 10 degrees (built-in shape
+// and lathe).
+struct Rotation {
+    float cosA, sinA, cosB, sinB;
+};
+Rotation frameRotation(uint32_t frameCounter, ObjectSource source);
+// Turns `count` points about x by b, then about y by a.
+void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r);
+// Projects the corners of face (i0, i1, i2) from `rotated` with the settings' scale and
+// offsets.
+ProjectedFace projectFace(const Face& face, const Float3* rotated, const ViewSettings& settings);
+// Plots the corners white until the first one that is not strictly inside the frame.
+void plotCorners(const ProjectedFace& face);
+
+// FNV-1a over the frame buffer's and then the depth buffer's words: one number per frame
+// for regression checks.
+uint64_t frameChecksum();

@@ -5,10 +5,46 @@
 
 #include "app/settings.h"
 #include "pipeline/frame.h"
+#include "raster/lines.h"
+#include "raster/triangles.h"
 
 // Calls exactly one drawer for `mode` (none for Points, whose corners renderFrame plots).
+// The line modes draw the edge from corner 0 to corner 1 only.
 void setUpFace(const ProjectedFace& face, RenderMode mode);
 
 // The flat modes' colour: the diffuse texel at the average normal's map coordinate read
 // transposed (row from x, column from y), top byte 0xFF.
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2);
+
+// The pieces setUpFace is made of, on explicit sources so that each can be checked
+// without a drawer. setUpFace passes the rotated normals, the mesh's texture coordinates
+// and the diffuse map.
+struct CornerSources {
+    const Float3* normals;      // one per vertex
+    const TexCoord* texCoords;  // one per vertex
+    const uint32_t* diffuse;    // 512 x 512, element v * 512 + u
+};
+CornerSources frameSources();
+
+// The map coordinate of the sum of three normals divided by 3: round(255 s / 3 + 255)
+// per component in double, clamped into 0..511 as mapCoordFromNormal clamps (NaN gives 0).
+TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2);
+// flatFaceColour on the given diffuse map.
+uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse);
+
+// Corner k of the face, as each kind of drawer takes it. Colours are the diffuse texel
+// at the normal's map coordinate (column u, row v) split into channels; texture
+// coordinates are passed unchanged, 512 included.
+GouraudVertex gouraudCorner(const ProjectedFace& face, int k, const CornerSources& src);
+// The normal's map coordinate (environment modes) or the texture coordinate.
+TexturedVertex normalCoordCorner(const ProjectedFace& face, int k, const CornerSources& src);
+TexturedVertex texCoordCorner(const ProjectedFace& face, int k, const CornerSources& src);
+GouraudTexturedVertex gouraudTexturedCorner(const ProjectedFace& face, int k,
+                                            const CornerSources& src);
+// tu, tv the texture coordinate, nu, nv the normal's map coordinate.
+BumpVertex bumpCorner(const ProjectedFace& face, int k, const CornerSources& src);
+// The bump corner with the texture coordinate a second time.
+BumpTextureVertex bumpTextureCorner(const ProjectedFace& face, int k, const CornerSources& src);
+
+// The plain line's endpoint test: both points within columns 0..1199 and rows 0..674.
+bool plainLineInside(ScreenPoint a, ScreenPoint b);

@@ -1,3 +1,137 @@
+// Gouraud triangle: colour channels interpolated between the vertices, 24.8 depth.
+#include <algorithm>
+
+#include "raster/span_lanes.h"
+#include "raster/spans.h"
 #include "raster/triangles.h"
 
-void drawGouraudTriangle(const GouraudVertex*, RenderTarget) {}
+using namespace raster_detail;
+
+namespace {
+
+// Edges step column, depth and channels, all in 24.8; span ends keep only whole channels.
+struct GouraudEdge {
+    EdgeValue x24_8, z24_8;
+    EdgeValue r24_8, g24_8, b24_8;
+
+    static GouraudEdge between(const GouraudVertex& from, const GouraudVertex& to) {
+        int32_t rows = rowsBetween(from, to);
+        auto along = [rows](int32_t start, int32_t end) {
+            return edgeValue(start, end, rows, kOne24_8);
+        };
+        return {along(screenX(from.p), screenX(to.p)), along(from.z, to.z), along(from.r, to.r),
+                along(from.g, to.g), along(from.b, to.b)};
+    }
+    void advance() {
+        x24_8.advance();
+        z24_8.advance();
+        r24_8.advance();
+        g24_8.advance();
+        b24_8.advance();
+    }
+    GouraudEnd end() const {
+        return {floor24_8(x24_8.value), z24_8.value, floor24_8(r24_8.value), floor24_8(g24_8.value),
+                floor24_8(b24_8.value)};
+    }
+};
+
+// One channel across a span: its 24.8 value at the first visited pixel and per pixel.
+struct ChannelRun {
+    int32_t value24_8;
+    int32_t step24_8;
+};
+// The left clip moves a whole channel by the whole part of its advance, so the channel
+// at column 0 is rounded down to a unit like a span end.
+ChannelRun channelRun(int32_t left, int32_t right, const SpanRun& run) {
+    int32_t step = spanStep(left, right, run.width, kOne24_8);
+    int32_t whole = int32_t(left + ((int64_t(step) * run.clipped) >> 8));
+    return {wrapMul(whole, kOne24_8), step};
+}
+
+struct GouraudRun {
+    int32_t z24_8, zStep24_8;
+    ChannelRun r, g, b;
+};
+GouraudRun gouraudRun(const GouraudEnd& left, const GouraudEnd& right, const SpanRun& run) {
+    int32_t zStep = spanStep(left.z24_8, right.z24_8, run.width);
+    return {advancedBy(left.z24_8, zStep, run.clipped), zStep, channelRun(left.r, right.r, run),
+            channelRun(left.g, right.g, run), channelRun(left.b, right.b, run)};
+}
+
+// A 24.8 channel as a byte: its whole part read as unsigned (so a channel a fraction
+// below zero shows as 255) and saturated.
+constexpr uint32_t channelByte(int32_t channel24_8) {
+    return std::min<uint32_t>(uint32_t(channel24_8) >> 8, 255);
+}
+constexpr uint32_t gouraudPixel(int32_t r24_8, int32_t g24_8, int32_t b24_8) {
+    return kOpaque | channelByte(r24_8) << 16 | channelByte(g24_8) << 8 | channelByte(b24_8);
+}
+
+struct ChannelLanes {
+    __m128i value24_8, groupStep24_8;
+    explicit ChannelLanes(ChannelRun c)
+        : value24_8(integerLanes(c.value24_8, c.step24_8)),
+          groupStep24_8(integerGroupStep(c.step24_8)) {}
+    void advance() { value24_8 = _mm_add_epi32(value24_8, groupStep24_8); }
+    __m128i whole() const { return _mm_srli_epi32(value24_8, 8); }
+};
+
+struct GouraudLanes {
+    __m128i z24_8, zGroupStep24_8;
+    ChannelLanes r, g, b;
+
+    explicit GouraudLanes(const GouraudRun& s)
+        : z24_8(integerLanes(s.z24_8, s.zStep24_8)),
+          zGroupStep24_8(integerGroupStep(s.zStep24_8)),
+          r(s.r),
+          g(s.g),
+          b(s.b) {}
+    __m128i nearer(__m128i stored) const { return nearerInteger(z24_8, stored); }
+    __m128i depth() const { return z24_8; }
+    // Whole channels saturate to bytes on packing, then interleave as B, G, R, 0xFF.
+    __m128i pixels() const {
+        __m128i blueRed = _mm_packs_epi32(b.whole(), r.whole());
+        __m128i greenAlpha = _mm_packs_epi32(g.whole(), _mm_set1_epi32(0xFF));
+        __m128i bgPairs = _mm_unpacklo_epi16(blueRed, greenAlpha);  // b0 g0 b1 g1 ...
+        __m128i raPairs = _mm_unpackhi_epi16(blueRed, greenAlpha);  // r0 a0 r1 a1 ...
+        return _mm_packus_epi16(_mm_unpacklo_epi32(bgPairs, raPairs),
+                                _mm_unpackhi_epi32(bgPairs, raPairs));
+    }
+    void advance() {
+        z24_8 = _mm_add_epi32(z24_8, zGroupStep24_8);
+        r.advance();
+        g.advance();
+        b.advance();
+    }
+    static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
+};
+
+}  // namespace
+
+void gouraudSpan(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
+    SpanRun run;
+    if (!beginSpan(y, a, b, target, run)) return;
+    drawLanes(run, GouraudLanes(gouraudRun(a, b, run)));
+}
+
+void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
+    SpanRun run;
+    if (!beginSpan(y, a, b, target, run)) return;
+    GouraudRun s = gouraudRun(a, b, run);
+    int32_t z = s.z24_8, r = s.r.value24_8, g = s.g.value24_8, bl = s.b.value24_8;
+    for (int32_t i = 0; i < run.count; ++i) {
+        if (z < run.depth[i]) {
+            run.pixels[i] = gouraudPixel(r, g, bl);
+            run.depth[i] = z;
+        }
+        z = wrapAdd(z, s.zStep24_8);
+        r = wrapAdd(r, s.r.step24_8);
+        g = wrapAdd(g, s.g.step24_8);
+        bl = wrapAdd(bl, s.b.step24_8);
+    }
+}
+
+void drawGouraudTriangle(const GouraudVertex v[3], RenderTarget target) {
+    walkTriangle<GouraudEdge>(
+        v, [&](int32_t y, GouraudEnd a, GouraudEnd b) { gouraudSpan(y, a, b, target); });
+}

@@ -1,3 +1,129 @@
+// Textured triangle: affine map coordinates, whole texels copied, 24.8 depth.
+#include "raster/span_lanes.h"
+#include "raster/spans.h"
 #include "raster/triangles.h"
 
-void drawTexturedTriangle(const TexturedVertex*, const uint32_t*, RenderTarget) {}
+using namespace raster_detail;
+
+namespace {
+
+// Edges step column, map coordinates and depth, all in 24.8, fractions kept.
+struct TexturedEdge {
+    EdgeValue x24_8, u24_8, v24_8, z24_8;
+
+    static TexturedEdge between(const TexturedVertex& from, const TexturedVertex& to) {
+        int32_t rows = rowsBetween(from, to);
+        auto along = [rows](int32_t start, int32_t end) {
+            return edgeValue(start, end, rows, kOne24_8);
+        };
+        return {along(screenX(from.p), screenX(to.p)), along(from.u, to.u), along(from.v, to.v),
+                along(from.z, to.z)};
+    }
+    void advance() {
+        x24_8.advance();
+        u24_8.advance();
+        v24_8.advance();
+        z24_8.advance();
+    }
+    TexturedEnd end() const {
+        return {floor24_8(x24_8.value), u24_8.value, v24_8.value, z24_8.value};
+    }
+};
+
+// Interpolated coordinates stay between the vertices', so faces whose coordinates all
+// lie inside the map sample only inside it; any other face is not drawn.
+bool insideMap(const TexturedVertex v[3]) {
+    for (int i = 0; i < 3; ++i) {
+        if (v[i].u >= kTexMapSize || v[i].v >= kTexMapSize) return false;
+    }
+    return true;
+}
+
+// u, v and depth at the first visited pixel and per pixel, all 24.8.
+struct TexturedRun {
+    int32_t u24_8, v24_8, z24_8;
+    int32_t uStep24_8, vStep24_8, zStep24_8;
+};
+TexturedRun texturedRun(const TexturedEnd& left, const TexturedEnd& right, const SpanRun& run) {
+    int32_t du = spanStep(left.u24_8, right.u24_8, run.width);
+    int32_t dv = spanStep(left.v24_8, right.v24_8, run.width);
+    int32_t dz = spanStep(left.z24_8, right.z24_8, run.width);
+    return {advancedBy(left.u24_8, du, run.clipped),
+            advancedBy(left.v24_8, dv, run.clipped),
+            advancedBy(left.z24_8, dz, run.clipped),
+            du,
+            dv,
+            dz};
+}
+
+// Texel (floor u, floor v) of the map as one linear array that wraps.
+constexpr uint32_t texelIndex(int32_t u24_8, int32_t v24_8) {
+    return (uint32_t(floor24_8(v24_8)) * kTexMapSize + uint32_t(floor24_8(u24_8))) & kTexIndexMask;
+}
+
+struct TexturedLanes {
+    __m128i u24_8, v24_8, z24_8;
+    __m128i uGroupStep, vGroupStep, zGroupStep;
+    const uint32_t* map;
+
+    TexturedLanes(const TexturedRun& s, const uint32_t* texels)
+        : u24_8(integerLanes(s.u24_8, s.uStep24_8)),
+          v24_8(integerLanes(s.v24_8, s.vStep24_8)),
+          z24_8(integerLanes(s.z24_8, s.zStep24_8)),
+          uGroupStep(integerGroupStep(s.uStep24_8)),
+          vGroupStep(integerGroupStep(s.vStep24_8)),
+          zGroupStep(integerGroupStep(s.zStep24_8)),
+          map(texels) {}
+    __m128i nearer(__m128i stored) const { return nearerInteger(z24_8, stored); }
+    __m128i depth() const { return z24_8; }
+    // Four indices at once, moved out two at a time, then four fetches.
+    __m128i pixels() const {
+        __m128i row = _mm_slli_epi32(_mm_srai_epi32(v24_8, 8), 9);
+        __m128i index = _mm_add_epi32(row, _mm_srai_epi32(u24_8, 8));
+        index = _mm_and_si128(index, _mm_set1_epi32(kTexIndexMask));
+        uint64_t pair01 = uint64_t(_mm_cvtsi128_si64(index));
+        uint64_t pair23 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+        __m128i texel01 = _mm_unpacklo_epi32(texel(uint32_t(pair01)), texel(pair01 >> 32));
+        __m128i texel23 = _mm_unpacklo_epi32(texel(uint32_t(pair23)), texel(pair23 >> 32));
+        return _mm_unpacklo_epi64(texel01, texel23);
+    }
+    __m128i texel(uint64_t index) const { return _mm_cvtsi32_si128(int32_t(map[index])); }
+    void advance() {
+        u24_8 = _mm_add_epi32(u24_8, uGroupStep);
+        v24_8 = _mm_add_epi32(v24_8, vGroupStep);
+        z24_8 = _mm_add_epi32(z24_8, zGroupStep);
+    }
+    static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
+};
+
+}  // namespace
+
+void texturedSpan(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+                  RenderTarget target) {
+    SpanRun run;
+    if (!beginSpan(y, a, b, target, run)) return;
+    drawLanes(run, TexturedLanes(texturedRun(a, b, run), map));
+}
+
+void texturedSpanScalar(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+                        RenderTarget target) {
+    SpanRun run;
+    if (!beginSpan(y, a, b, target, run)) return;
+    TexturedRun s = texturedRun(a, b, run);
+    int32_t u = s.u24_8, v = s.v24_8, z = s.z24_8;
+    for (int32_t i = 0; i < run.count; ++i) {
+        if (z < run.depth[i]) {
+            run.pixels[i] = map[texelIndex(u, v)];
+            run.depth[i] = z;
+        }
+        u = wrapAdd(u, s.uStep24_8);
+        v = wrapAdd(v, s.vStep24_8);
+        z = wrapAdd(z, s.zStep24_8);
+    }
+}
+
+void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, RenderTarget target) {
+    if (!insideMap(v)) return;
+    walkTriangle<TexturedEdge>(
+        v, [&](int32_t y, TexturedEnd a, TexturedEnd b) { texturedSpan(y, a, b, map, target); });
+}

@@ -1,4 +1,10 @@
-// Set-up steps every triangle drawer shares (internal to raster/).
+// Set-up steps every triangle drawer shares (internal to raster/): vertex order, the
+// three edges and their row walk, and the ordering and clipping of one span.
+//
+// Fixed-point stepping wraps modulo 2^32. While a face lies within 16-bit screen space
+// every stepped value stays between the values at its ends, so the wrap never shows;
+// beyond that (overflow markers, extreme zoom) the face draws something defined and
+// still writes only inside the buffers.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +13,23 @@
 #include "raster/raster.h"
 
 namespace raster_detail {
+
+constexpr int32_t kOne24_8 = 1 << 8;    // 1.0 in 24.8
+constexpr int32_t kOne16_16 = 1 << 16;  // 1.0 in 16.16
+
+// Sums and products modulo 2^32: the stepping arithmetic of every drawer, and the
+// arithmetic of a 32-bit SIMD lane.
+constexpr int32_t wrapAdd(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+constexpr int32_t wrapMul(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) * uint32_t(b));
+}
+
+// The integer part of a 24.8 value, rounding toward minus infinity.
+constexpr int32_t floor24_8(int32_t value24_8) {
+    return value24_8 >> 8;
+}
 
 // Orders three vertices by screen y with the exchange sequence: 1-2, then 2-3 and start
 // again, until neither exchanges. Vertices with equal y keep their input order, and
@@ -29,6 +52,97 @@ bool offScreenLeftOrAbove(const Vertex& v1, const Vertex& v2, const Vertex& v3) 
     bool allLeft = screenX(v1.p) < 0 && screenX(v2.p) < 0 && screenX(v3.p) < 0;
     bool allAbove = screenY(v1.p) < 0 && screenY(v2.p) < 0 && screenY(v3.p) < 0;
     return allLeft || allAbove;
+}
+
+// Rows from one vertex down to another: never negative once the vertices are ordered.
+// Differences are taken in 32 bits, so a face taller than 32767 rows keeps its shape.
+template <typename Vertex>
+int32_t rowsBetween(const Vertex& from, const Vertex& to) {
+    return int32_t(screenY(to.p)) - screenY(from.p);
+}
+
+// One fixed-point attribute along an edge: its value at the current row and its
+// increment per row.
+struct EdgeValue {
+    int32_t value;
+    int32_t step;
+    void advance() { value = wrapAdd(value, step); }
+};
+
+// An attribute going from `start` to `end` over `rows` rows, both ends scaled by `one`
+// into fixed point (256 for 24.8, 65536 for 16.16). The increment truncates toward
+// zero; an edge of no rows does not move. The difference is taken in 64 bits because a
+// 16.16 depth difference can need 33.
+constexpr EdgeValue edgeValue(int32_t start, int32_t end, int32_t rows, int32_t one) {
+    int64_t span = (int64_t(end) - start) * one;
+    return {int32_t(int64_t(start) * one), rows == 0 ? 0 : int32_t(span / rows)};
+}
+
+// Walks a triangle row by row: the long edge 1-3 against the upper edge 1-2, then
+// against the lower edge 2-3 restarted at vertex 2, over rows y1 .. y3 - 1. `Edge`
+// provides `Edge::between(from, to)`, `advance()` and `end()` (the span end at the
+// current row); `span(y, endA, endB)` draws one row with the two ends in either order.
+template <typename Edge, typename Vertex, typename Span>
+void walkTriangle(const Vertex corners[3], Span span) {
+    Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
+    orderByY(v1, v2, v3);
+    if (offScreenLeftOrAbove(v1, v2, v3)) return;
+
+    Edge longEdge = Edge::between(v1, v3);
+    Edge shortEdge = Edge::between(v1, v2);
+    int32_t y = screenY(v1.p);
+    auto walkRowsTo = [&](int32_t yEnd) {
+        for (; y < yEnd; ++y) {
+            span(y, longEdge.end(), shortEdge.end());
+            longEdge.advance();
+            shortEdge.advance();
+        }
+    };
+    walkRowsTo(screenY(v2.p));
+    shortEdge = Edge::between(v2, v3);
+    walkRowsTo(screenY(v3.p));
+}
+
+// The pixels one span visits, after ordering and clipping its ends.
+struct SpanRun {
+    int32_t width;     // R - L before clipping: the divisor of every per-pixel increment
+    int32_t clipped;   // columns cut off left of 0: attributes advance this many pixels
+    int32_t count;     // pixels visited, from max(L, 0) up to min(R, 1200) - 1
+    uint32_t* pixels;  // the first visited pixel
+    int32_t* depth;    // and its depth entry
+};
+
+// Orders the two ends of row y so that `left` has the smaller column, and reports
+// whether anything is left to draw: rows outside 0..674, equal columns, L >= 1200 and
+// R <= 0 draw nothing. `End` has the column in `x`; columns are floors of 24.8
+// positions, so their difference fits 32 bits.
+template <typename End>
+bool beginSpan(int32_t y, End& left, End& right, RenderTarget target, SpanRun& run) {
+    if (y < 0 || y >= kFrameHeight || left.x == right.x) return false;
+    if (left.x > right.x) std::swap(left, right);
+    if (left.x >= kFrameWidth || right.x <= 0) return false;
+
+    int32_t first = left.x < 0 ? 0 : left.x;
+    int32_t end = right.x > kFrameWidth ? kFrameWidth : right.x;
+    int32_t offset = y * kFrameWidth + first;
+    run = {right.x - left.x, first - left.x, end - first, target.pixels + offset,
+           target.depth + offset};
+    return true;
+}
+
+// The per-pixel increment of an attribute across a span, truncating toward zero, with
+// both ends first scaled by `one` (256 widens whole units to 24.8). The difference is
+// taken in 64 bits so that no pair of ends can overflow it.
+constexpr int32_t spanStep(int32_t left, int32_t right, int32_t width, int32_t one = 1) {
+    int64_t difference = (int64_t(right) - left) * one;
+    // The 32-bit division is the quicker one, and the usual case.
+    if (difference == int32_t(difference)) return int32_t(difference) / width;
+    return int32_t(difference / width);
+}
+
+// An attribute moved `pixels` increments along, as the left clip needs.
+constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t pixels) {
+    return int32_t(int64_t(value) + int64_t(step) * pixels);
 }
 
 }  // namespace raster_detail

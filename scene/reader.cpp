@@ -445,5 +445,4 @@ void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out) {
     if (report.objectsNotListed > 0) {
         std::fprintf(out, "objects-not-listed %d\n", report.objectsNotListed);
     }
-    printParseWarnings(report, out);
 }

@@ -106,5 +106,6 @@ void printParseWarnings(const ParseReport& report, std::FILE* out);
 // one of unterminated-name, no-triangle-mesh, no-vertex-list, no-face-list, bad-subchunk,
 // count-too-large, KIND one of mesh, light, camera, other, and NAME (the rest of the
 // line) has bytes outside printable ASCII shown as '?'. Then "objects-not-listed K" when
-// the list was cut, then the warning lines of printParseWarnings.
+// the list was cut. The warnings are printParseWarnings's (the program sends them to
+// stderr).
 void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out);

@@ -21,6 +21,9 @@ constexpr int kLightCount = 3;
 const Light* lights();
 // Puts back the built-in start values (directions as stored, not normalised).
 void resetLights();
+// Replaces record `index` (0..2; other indices are ignored). For tools and tests that
+// need a particular light set; the maps change only when rebuilt.
+void setLight(int index, const Light& light);
 // Seeds the generator with `seed`, then draws thirteen values per light, lights 0, 1, 2.
 // The program passes timeStampSeed() unless the command line fixed the seeds.
 void drawRandomLights(uint16_t seed);

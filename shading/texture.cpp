@@ -1,14 +1,100 @@
 #include "shading/texture.h"
 
+#include <cmath>
+
+#include "raster/lines.h"
+#include "scene/mesh.h"
+#include "scene/prepare.h"
 #include "shading/lightmaps.h"
+#include "shading/random.h"
 
 namespace {
+
 alignas(16) uint32_t texels[kMapTexels];
 alignas(16) uint8_t heights[kMapTexels];
+// The built-in shape centred and scaled, remade from its integer table at every call.
+Float3 shapePoints[kBuiltInVertexCount];
+
+constexpr uint32_t kStripeWhite = 0xFFFFFFFFu;
+constexpr uint32_t kStripeRed = 0x00FF0000u;
+constexpr int kStripeWidth = 16;
+constexpr uint32_t kWireBackground = 0x00FFFFFFu;
+// The shape's front view, 100 texels per unit, centred on texel (256, 256).
+constexpr double kWireScale = 100.0;
+constexpr int kWireCentre = 256;
+constexpr int kSmoothPasses = 4;
+constexpr uint32_t kIndexMask = kMapTexels - 1;  // neighbours wrap on the linear index
+
+// Nearest, ties to even, reduced to its low nine bits so that lines wrap around the map.
+int32_t wireCoord(float c) {
+    return int32_t(std::lrint(kWireScale * double(c) + kWireCentre)) & (kMapSize - 1);
+}
+
 }  // namespace
 
-void makeStripeTexture() {}
-void makeWireframeTexture() {}
-void makeHeightMap(bool) {}
-const uint32_t* texture() { return texels; }
-const uint8_t* heightMap() { return heights; }
+void makeStripeTexture() {
+    for (int i = 0; i < kMapTexels; i += kStripeWidth) {
+        uint32_t colour = (i / kStripeWidth) % 2 == 0 ? kStripeWhite : kStripeRed;
+        for (int k = 0; k < kStripeWidth; ++k) texels[i + k] = colour;
+    }
+}
+
+void makeWireframeTexture() {
+    for (int i = 0; i < kBuiltInVertexCount; ++i) {
+        const ShortVertex& v = builtInShapeVertices[i];
+        shapePoints[i] = {float(v.x), float(v.y), float(v.z)};
+    }
+    centreAndScale(shapePoints, kBuiltInVertexCount);
+
+    for (uint32_t& texel : texels) texel = kWireBackground;
+    LineTarget saved = lineTarget();
+    setLineTarget({texels, kMapSize});
+    for (int i = 0; i < kBuiltInFaceCount; ++i) {
+        const Face& f = builtInShapeFaces[i];
+        Float3 p0 = shapePoints[f.a], p1 = shapePoints[f.b], p2 = shapePoints[f.c];
+        int32_t x0 = wireCoord(p0.x), y0 = wireCoord(p0.y);
+        int32_t x1 = wireCoord(p1.x), y1 = wireCoord(p1.y);
+        int32_t x2 = wireCoord(p2.x), y2 = wireCoord(p2.y);
+        drawPlainLine(x0, y0, x1, y1);
+        drawPlainLine(x0, y0, x2, y2);
+        drawPlainLine(x1, y1, x2, y2);
+    }
+    setLineTarget(saved);
+}
+
+void fillHeightMap(bool fromTexture) {
+    if (!fromTexture) {
+        for (uint8_t& h : heights) h = uint8_t(randomInRange(0, 255));
+        return;
+    }
+    for (int i = 0; i < kMapTexels; ++i) {
+        uint32_t t = texels[i];
+        heights[i] = uint8_t(((t & 0xFF) + (t >> 8 & 0xFF) + (t >> 16 & 0xFF)) / 3);
+    }
+}
+
+void smoothHeights(uint8_t* h, int passes) {
+    for (int pass = 0; pass < passes; ++pass) {
+        // In place: left and upper neighbours already hold this pass's values, right and
+        // lower ones the previous pass's, except where the last row wraps into the first.
+        uint32_t left = h[kIndexMask];
+        for (uint32_t i = 0; i < uint32_t(kMapTexels); ++i) {
+            uint32_t sum = left + h[(i + 1) & kIndexMask] + h[(i - kMapSize) & kIndexMask] +
+                           h[(i + kMapSize) & kIndexMask];
+            left = sum >> 2;
+            h[i] = uint8_t(left);
+        }
+    }
+}
+
+void makeHeightMap(bool fromTexture) {
+    fillHeightMap(fromTexture);
+    smoothHeights(heights, kSmoothPasses);
+}
+
+const uint32_t* texture() {
+    return texels;
+}
+const uint8_t* heightMap() {
+    return heights;
+}

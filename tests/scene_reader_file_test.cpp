@@ -133,7 +133,8 @@ TEST(SceneReaderReport, InfoListsTheMeshTheObjectsAndWhatWasLeftOut) {
               "bbox -1 -4 -2.25 3 2 0.5\n"
               "object 0 refused no-triangle-mesh kind camera name Camera01\n"
               "object 1 read vertices 3 3 faces 1 2 name Box 1\n"
-              "object 2 read vertices 8330 8335 faces 1 1 name Big?\n"
+              "object 2 read vertices 8330 8335 faces 1 1 name Big?\n");
+    EXPECT_EQ(printed(printWarnings, report, parsed),
               "warning: skipped 1 object without a triangle mesh (lights, cameras): "
               "\"Camera01\"\n"
               "warning: left out 5 vertices over the capacity of 8333\n"

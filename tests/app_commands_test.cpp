@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "lathe/panel.h"
+#include "scene/mesh.h"
+#include "shading/lights.h"
+#include "shading/texture.h"
+
+using platform::Event;
+using platform::EventType;
+using platform::Key;
+
+namespace {
+
+Event key(Key k) {
+    return {EventType::KeyDown, k, 0, 0};
+}
+
+// A fresh program state with an empty model, as the headless modes start without one.
+class Commands : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        resetProgramState();
+        prepareScene();
+    }
+};
+
+}  // namespace
+
+TEST_F(Commands, SpaceCyclesTheFourteenModes) {
+    ViewSettings& s = viewSettings();
+    EXPECT_EQ(s.mode, RenderMode::TexturedLineEnvironment);
+    for (int i = 0; i < 2; ++i) handleEvent(key(Key::Space));
+    EXPECT_EQ(s.mode, RenderMode::SimpleLine);
+    handleEvent(key(Key::Space));
+    EXPECT_EQ(s.mode, RenderMode::Points);
+    for (int i = 0; i < 11; ++i) handleEvent(key(Key::Space));  // fourteen in all
+    EXPECT_EQ(s.mode, RenderMode::TexturedLineEnvironment);
+}
+
+TEST_F(Commands, TrailAndZoom) {
+    ViewSettings& s = viewSettings();
+    handleEvent(key(Key::F1));
+    EXPECT_EQ(s.trail, 255);
+    handleEvent(key(Key::F1));
+    EXPECT_EQ(s.trail, 0);
+
+    EXPECT_EQ(s.scale, 337.0f);
+    handleEvent(key(Key::F3));
+    handleEvent(key(Key::F4));
+    // Two roundings to float: neither 323.52 nor 337.
+    EXPECT_EQ(s.scale, 323.52002f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(s.scale), std::bit_cast<uint32_t>(337.0f * 1.2f * 0.8f));
+    handleEvent(key(Key::KeypadPlus));
+    handleEvent(key(Key::KeypadMinus));
+    EXPECT_EQ(s.scale, 323.52002f * 1.2f * 0.8f);
+}
+
+TEST_F(Commands, UpAndUnknownKeysChangeNothingAndEscapeOrCloseQuit) {
+    ViewSettings before = viewSettings();
+    EXPECT_EQ(handleEvent(key(Key::Up)), EventResult::Continue);
+    EXPECT_EQ(handleEvent(key(Key::Other)), EventResult::Continue);
+    EXPECT_EQ(std::memcmp(&before, &viewSettings(), sizeof before), 0);
+    EXPECT_EQ(handleEvent(key(Key::Escape)), EventResult::Quit);
+    EXPECT_EQ(handleEvent({EventType::Close, Key::Other, 0, 0}), EventResult::Quit);
+}
+
+TEST_F(Commands, F2CyclesTheSourcesBackToTheFile) {
+    ViewSettings& s = viewSettings();
+    handleEvent(key(Key::F2));
+    EXPECT_EQ(s.objectSource, ObjectSource::BuiltInShape);
+    EXPECT_EQ(mesh().vertexCount, 76);
+    EXPECT_EQ(mesh().faceCount, 108);
+    handleEvent(key(Key::F2));
+    EXPECT_EQ(s.objectSource, ObjectSource::Tetrahedron);
+    EXPECT_EQ(mesh().vertexCount, 4);
+    handleEvent(key(Key::F2));
+    EXPECT_EQ(s.objectSource, ObjectSource::Lathe);
+    handleEvent(key(Key::F2));
+    EXPECT_EQ(s.objectSource, ObjectSource::FileModel);
+    EXPECT_EQ(mesh().vertexCount, 0);  // the empty model, parsed again
+    EXPECT_EQ(mesh().faceCount, 0);
+}
+
+TEST_F(Commands, TogglesFlipAndRebuild) {
+    ViewSettings& s = viewSettings();
+    handleEvent(key(Key::F5));
+    EXPECT_EQ(s.sphericalUV, 1);
+    handleEvent(key(Key::F6));
+    EXPECT_EQ(s.heightFromTexture, 1);
+    handleEvent(key(Key::F7));
+    EXPECT_EQ(s.wireframeTexture, 1);
+    for (Key k : {Key::F5, Key::F6, Key::F7}) handleEvent(key(k));
+    EXPECT_EQ(s.sphericalUV, 0);
+    EXPECT_EQ(s.heightFromTexture, 0);
+    EXPECT_EQ(s.wireframeTexture, 0);
+}
+
+TEST_F(Commands, F7MakesANewNoiseHeightMap) {
+    std::vector<uint8_t> before(heightMap(), heightMap() + 512 * 512);
+    handleEvent(key(Key::F7));
+    std::vector<uint8_t> after(heightMap(), heightMap() + 512 * 512);
+    EXPECT_NE(before, after);  // the generator runs on
+}
+
+TEST_F(Commands, TabChangesTheLightsAndNothingElse) {
+    useFixedSeeds(1234);
+    std::vector<uint32_t> textureBefore(texture(), texture() + 512 * 512);
+    std::vector<uint8_t> heightsBefore(heightMap(), heightMap() + 512 * 512);
+    Light lightsBefore[kLightCount];
+    std::memcpy(lightsBefore, lights(), sizeof lightsBefore);
+    handleEvent(key(Key::Tab));
+    EXPECT_NE(std::memcmp(lightsBefore, lights(), sizeof lightsBefore), 0);
+    EXPECT_EQ(textureBefore, std::vector<uint32_t>(texture(), texture() + 512 * 512));
+    EXPECT_EQ(heightsBefore, std::vector<uint8_t>(heightMap(), heightMap() + 512 * 512));
+    for (int i = 0; i < kLightCount; ++i) EXPECT_EQ(lights()[i].shininess, 5);
+}
+
+TEST_F(Commands, FixedSeedsRepeatTheSameLights) {
+    useFixedSeeds(77);
+    handleEvent(key(Key::Tab));
+    Light first[kLightCount];
+    std::memcpy(first, lights(), sizeof first);
+    useFixedSeeds(77);
+    handleEvent(key(Key::Tab));
+    EXPECT_EQ(std::memcmp(first, lights(), sizeof first), 0);
+}
+
+TEST_F(Commands, DragMovesTheMarkedPointAndReleaseEndsIt) {
+    handleEvent(key(Key::F2));
+    handleEvent(key(Key::F2));
+    handleEvent(key(Key::F2));  // the lathe: its panel is drawn
+    ASSERT_EQ(viewSettings().objectSource, ObjectSource::Lathe);
+    PanelPoint p3 = controlPoints()[3];
+    int x = 800 + panelX(p3) - 3, y = 305 + panelY(p3);  // inside its marker, left of it
+    handleEvent({EventType::ButtonDown, Key::Other, x, y});
+    handleEvent({EventType::MouseMove, Key::Other, 800 + 200, 305 + 300});
+    EXPECT_EQ(controlPoints()[3], packPanelPoint(200, 300));
+    EXPECT_EQ(mesh().vertexCount, 380);
+
+    // Left of the panel, above it, or beyond the window: the point stays.
+    for (auto [mx, my] : {std::pair{799, 400}, {900, 304}, {1300, 400}, {900, 800}}) {
+        handleEvent({EventType::MouseMove, Key::Other, mx, my});
+        EXPECT_EQ(controlPoints()[3], packPanelPoint(200, 300));
+    }
+    handleEvent({EventType::ButtonUp, Key::Other, 0, 0});
+    handleEvent({EventType::MouseMove, Key::Other, 800 + 100, 305 + 100});
+    EXPECT_EQ(controlPoints()[3], packPanelPoint(200, 300));
+}
