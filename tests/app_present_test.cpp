@@ -1,0 +1,88 @@
+// The window image after a frame, read back through the headless window.
+#include <gtest/gtest.h>
+
+#include "app/commands.h"
+#include "app/present.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "lathe/panel.h"
+#include "platform/platform.h"
+#include "raster/raster.h"
+
+namespace {
+
+constexpr uint32_t kRgb = 0x00FFFFFF;
+
+class Presentation : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        char error[256];
+        ASSERT_TRUE(platform::openWindow("Quintarra SSE2", true, error, sizeof error)) << error;
+        resetProgramState();
+        prepareScene();
+    }
+    void TearDown() override { platform::closeWindow(); }
+
+    static uint32_t windowPixel(int x, int y) {
+        return platform::windowImage()[y * platform::kWindowWidth + x] & kRgb;
+    }
+};
+
+// A frame whose every row carries its own index, so the stretch can be read back.
+void paintRowNumbers() {
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x)
+            frameBuffer()[y * kFrameWidth + x] = uint32_t(y * 16 + x % 7);
+    }
+}
+
+}  // namespace
+
+TEST_F(Presentation, FrameRowsAreStretchedFromRow30AndTheStripIsLeftAlone) {
+    uint32_t background = windowPixel(600, 5);
+    paintRowNumbers();
+    presentFrame();
+    for (int r = 0; r < platform::kWindowHeight - 30; ++r) {
+        int sourceRow = r * kFrameHeight / platform::kWindowHeight;
+        ASSERT_EQ(windowPixel(599, 30 + r), uint32_t(sourceRow * 16 + 599 % 7)) << "row " << r;
+    }
+    // Right of the name the strip still shows the background.
+    for (int y = 0; y < 30; ++y) EXPECT_EQ(windowPixel(1100, y), background);
+}
+
+TEST_F(Presentation, TheNameIsPrintedInWhiteCellsAndSpaceBlackensTheStrip) {
+    presentFrame();
+    int white = 0, black = 0;
+    for (int y = 10; y < 26; ++y) {
+        for (int x = 10; x < 200; ++x) {
+            uint32_t p = windowPixel(x, y);
+            white += p == kRgb;
+            black += p == 0;
+        }
+    }
+    EXPECT_GT(white, 1000);  // opaque white cells
+    EXPECT_GT(black, 50);    // and black letters in them
+
+    handleEvent({platform::EventType::KeyDown, platform::Key::Space, 0, 0});
+    for (int x = 0; x < kFrameWidth; x += 37) {
+        EXPECT_EQ(windowPixel(x, 0), 0u);
+        EXPECT_EQ(windowPixel(x, 29), 0u);
+    }
+}
+
+TEST_F(Presentation, TheLatheViewSqueezesTheFrameAndShowsThePanel) {
+    for (int i = 0; i < 3; ++i)
+        handleEvent({platform::EventType::KeyDown, platform::Key::F2, 0, 0});
+    ASSERT_EQ(viewSettings().objectSource, ObjectSource::Lathe);
+    paintRowNumbers();
+    uint32_t untouched = windowPixel(1000, 100);
+    presentLathe();
+    EXPECT_EQ(windowPixel(1000, 100), untouched);  // x 800..1199, y 30..304 keeps its pixels
+    for (int y = 0; y < kPanelSize; y += 13) {
+        for (int x = 0; x < kPanelSize; x += 11) {
+            ASSERT_EQ(windowPixel(800 + x, 305 + y), sidePanel()[y * kPanelSize + x] & kRgb);
+        }
+    }
+    // Column 799 of the window shows frame column 799 * 1200 / 800.
+    EXPECT_EQ(windowPixel(799, 30), uint32_t(0 * 16 + (799 * 1200 / 800) % 7));
+}
