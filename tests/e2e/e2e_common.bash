@@ -30,6 +30,8 @@ E2E_TMP=$(mktemp -d)
 # some of it allocated on Pango's own thread; that is not the program's to free.
 printf 'leak:libfontconfig.so\nleak:libpango\n' >"$E2E_TMP/lsan.supp"
 export LSAN_OPTIONS="suppressions=$E2E_TMP/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The open dialog records the chosen file among the user's recent files; keep that here.
+export XDG_DATA_HOME="$E2E_TMP/data"
 PROGRAM_PID=
 cleanup() {
     if [ -n "$PROGRAM_PID" ] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
