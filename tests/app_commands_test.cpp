@@ -140,10 +140,13 @@ TEST_F(Commands, DragMovesTheMarkedPointAndReleaseEndsIt) {
     ASSERT_EQ(viewSettings().objectSource, ObjectSource::Lathe);
     PanelPoint p3 = controlPoints()[3];
     int x = 800 + panelX(p3) - 3, y = 305 + panelY(p3);  // inside its marker, left of it
+    std::vector<Float3> surfaceBefore(mesh().vertices, mesh().vertices + 380);
     handleEvent({EventType::ButtonDown, Key::Other, x, y});
     handleEvent({EventType::MouseMove, Key::Other, 800 + 200, 305 + 300});
     EXPECT_EQ(controlPoints()[3], packPanelPoint(200, 300));
     EXPECT_EQ(mesh().vertexCount, 380);
+    // The surface was rebuilt from the moved profile.
+    EXPECT_NE(std::memcmp(surfaceBefore.data(), mesh().vertices, 380 * sizeof(Float3)), 0);
 
     // Left of the panel, above it, or beyond the window: the point stays.
     for (auto [mx, my] : {std::pair{799, 400}, {900, 304}, {1300, 400}, {900, 800}}) {
