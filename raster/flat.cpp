@@ -163,3 +163,15 @@ void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour, Ren
         flatSpanFloatDepth(y, colour, a, b, target);
     });
 }
+
+void drawFlatTriangleScalar(const FlatVertex v[3], uint32_t colour, RenderTarget target) {
+    walkTriangle<FlatEdge>(
+        v, [&](int32_t y, FlatEnd a, FlatEnd b) { flatSpanScalar(y, colour, a, b, target); });
+}
+
+void drawFlatTriangleFloatDepthScalar(const FlatFloatVertex v[3], uint32_t colour,
+                                      RenderTarget target) {
+    walkTriangle<FlatFloatEdge>(v, [&](int32_t y, FlatFloatEnd a, FlatFloatEnd b) {
+        flatSpanFloatDepthScalar(y, colour, a, b, target);
+    });
+}

@@ -127,3 +127,11 @@ void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, Render
     walkTriangle<TexturedEdge>(
         v, [&](int32_t y, TexturedEnd a, TexturedEnd b) { texturedSpan(y, a, b, map, target); });
 }
+
+void drawTexturedTriangleScalar(const TexturedVertex v[3], const uint32_t* map,
+                                RenderTarget target) {
+    if (!insideMap(v)) return;
+    walkTriangle<TexturedEdge>(v, [&](int32_t y, TexturedEnd a, TexturedEnd b) {
+        texturedSpanScalar(y, a, b, map, target);
+    });
+}
