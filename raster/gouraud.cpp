@@ -110,27 +110,28 @@ struct GouraudLanes {
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
-// The fast path keeps depth and the three channels of an edge or a span end in one
-// vector, lanes z, r, g, b, all 24.8. It needs every difference of two ends to fit 32
-// bits, which holds for all faces: their values stay between the vertices', 16-bit
+// The fast path keeps the three channels and the depth of an edge, a span end or a
+// pixel in one vector, lanes b, g, r, z, all 24.8: the order of a pixel's bytes, with
+// depth where the constant top byte goes. It needs every difference of two ends to fit
+// 32 bits, which holds for all faces: their values stay between the vertices', 16-bit
 // numbers times 256.
 //
 // At a span end a channel keeps only its whole part (value & ~0xFF is its floor times
 // 256); depth keeps its fraction.
-inline __m128i wholeChannels(__m128i zrgb24_8) {
-    return _mm_and_si128(zrgb24_8, _mm_setr_epi32(-1, ~0xFF, ~0xFF, ~0xFF));
+inline __m128i wholeChannels(__m128i bgrz24_8) {
+    return _mm_and_si128(bgrz24_8, _mm_setr_epi32(~0xFF, ~0xFF, ~0xFF, -1));
 }
 
 struct GouraudEdge {
     int32_t x24_8, xStep24_8;
-    __m128i zrgb24_8, zrgbStep24_8;
+    __m128i bgrz24_8, bgrzStep24_8;
 
     static GouraudEdge between(const GouraudVertex& from, const GouraudVertex& to) {
-        __m128i start = _mm_slli_epi32(_mm_setr_epi32(from.z, from.r, from.g, from.b), 8);
+        __m128i start = _mm_slli_epi32(_mm_setr_epi32(from.b, from.g, from.r, from.z), 8);
         int32_t x24_8 = screenX(from.p) * kOne24_8;
         int32_t rows = rowsBetween(from, to);
         if (rows == 0) return {x24_8, 0, start, _mm_setzero_si128()};
-        __m128i end = _mm_slli_epi32(_mm_setr_epi32(to.z, to.r, to.g, to.b), 8);
+        __m128i end = _mm_slli_epi32(_mm_setr_epi32(to.b, to.g, to.r, to.z), 8);
         double reciprocal = divisionReciprocal(rows);
         int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
         return {x24_8, divideTruncating(xSpan24_8, reciprocal), start,
@@ -138,28 +139,47 @@ struct GouraudEdge {
     }
     void advance() {
         x24_8 = wrapAdd(x24_8, xStep24_8);
-        zrgb24_8 = _mm_add_epi32(zrgb24_8, zrgbStep24_8);
+        bgrz24_8 = _mm_add_epi32(bgrz24_8, bgrzStep24_8);
     }
     void skip(int32_t rows) {
         x24_8 = skipped(x24_8, xStep24_8, rows);
-        zrgb24_8 = _mm_add_epi32(zrgb24_8, mulLow32(zrgbStep24_8, _mm_set1_epi32(rows)));
+        bgrz24_8 = _mm_add_epi32(bgrz24_8, mulLow32(bgrzStep24_8, _mm_set1_epi32(rows)));
     }
 };
 
+// Four pixels, one vector each. A pixel's whole channels (0 .. 2^24 - 1) saturate to
+// bytes on packing and land in place; the depth's byte is then covered by 0xFF.
 struct GouraudRowLanes {
-    AttributeLanes zrgb;
+    __m128i p0, p1, p2, p3;
+    __m128i groupStep;
 
-    __m128i nearer(__m128i stored) const { return nearerInteger(zrgb.a, stored); }
-    __m128i depth() const { return zrgb.a; }
-    __m128i pixels() const {
-        return gouraudPixels(_mm_srli_epi32(zrgb.b, 8), _mm_srli_epi32(zrgb.c, 8),
-                             _mm_srli_epi32(zrgb.d, 8));
+    GouraudRowLanes(__m128i first, __m128i step)
+        : p0(first),
+          p1(_mm_add_epi32(p0, step)),
+          p2(_mm_add_epi32(p1, step)),
+          p3(_mm_add_epi32(p2, step)),
+          groupStep(_mm_slli_epi32(step, 2)) {}
+    __m128i nearer(__m128i stored) const { return nearerInteger(depth(), stored); }
+    __m128i depth() const {
+        __m128i rz01 = _mm_unpackhi_epi32(p0, p1);  // r0 r1 z0 z1
+        __m128i rz23 = _mm_unpackhi_epi32(p2, p3);  // r2 r3 z2 z3
+        return _mm_unpackhi_epi64(rz01, rz23);
     }
-    void advance() { zrgb.advance(); }
+    __m128i pixels() const {
+        __m128i words01 = _mm_packs_epi32(_mm_srli_epi32(p0, 8), _mm_srli_epi32(p1, 8));
+        __m128i words23 = _mm_packs_epi32(_mm_srli_epi32(p2, 8), _mm_srli_epi32(p3, 8));
+        return _mm_or_si128(_mm_packus_epi16(words01, words23), _mm_set1_epi32(int32_t(kOpaque)));
+    }
+    void advance() {
+        p0 = _mm_add_epi32(p0, groupStep);
+        p1 = _mm_add_epi32(p1, groupStep);
+        p2 = _mm_add_epi32(p2, groupStep);
+        p3 = _mm_add_epi32(p3, groupStep);
+    }
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
-// Row y between two ends, each its column and its lanes z, r, g, b with whole channels.
+// Row y between two ends, each its column and its lanes b, g, r, z with whole channels.
 // The per-pixel increments are the lane differences over the width; the left clip moves
 // depth by its whole advance and each channel by the whole part of its advance (the
 // advance is smaller than the span's own difference, so it fits 32 bits).
@@ -176,7 +196,7 @@ struct GouraudRowLanes {
     if (run.clipped > 0) {
         a = _mm_add_epi32(a, wholeChannels(mulLow32(step, _mm_set1_epi32(run.clipped))));
     }
-    drawRowLanes(run, GouraudRowLanes{AttributeLanes(a, step)});
+    drawRowLanes(run, GouraudRowLanes(a, step));
 }
 
 // Ends whose every difference fits 32 bits take the fast path.
@@ -187,7 +207,7 @@ bool fitsLanes(const GouraudEnd& e) {
            inside(e.g, kChannelLimit) && inside(e.b, kChannelLimit);
 }
 __m128i endLanes(const GouraudEnd& e) {
-    return _mm_setr_epi32(e.z24_8, e.r * kOne24_8, e.g * kOne24_8, e.b * kOne24_8);
+    return _mm_setr_epi32(e.b * kOne24_8, e.g * kOne24_8, e.r * kOne24_8, e.z24_8);
 }
 
 }  // namespace
@@ -222,8 +242,8 @@ void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget targe
 
 void drawGouraudTriangle(const GouraudVertex v[3], RenderTarget target) {
     walkVisibleRows<GouraudEdge>(v, [&](int32_t y, const GouraudEdge& a, const GouraudEdge& b) {
-        gouraudRow(y, floor24_8(a.x24_8), wholeChannels(a.zrgb24_8), floor24_8(b.x24_8),
-                   wholeChannels(b.zrgb24_8), target);
+        gouraudRow(y, floor24_8(a.x24_8), wholeChannels(a.bgrz24_8), floor24_8(b.x24_8),
+                   wholeChannels(b.bgrz24_8), target);
     });
 }
 
