@@ -111,6 +111,8 @@ struct FlatEdge {
     int32_t x24_8, xStep24_8;
     int32_t z16_16, zStep16_16;
 
+    using Corner = FlatVertex;
+    static Corner corner(const FlatVertex& v) { return v; }
     static FlatEdge between(const FlatVertex& from, const FlatVertex& to) {
         // -32768 .. 32767 times 65536 fits 32 bits.
         FlatEdge e{screenX(from.p) * kOne24_8, 0, from.z * kOne16_16, 0};
@@ -153,6 +155,8 @@ struct FlatFloatEdge {
     int32_t x24_8, xStep24_8;
     float z, zStep;
 
+    using Corner = FlatFloatVertex;
+    static Corner corner(const FlatFloatVertex& v) { return v; }
     static FlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
         FlatFloatEdge e{screenX(from.p) * kOne24_8, 0, from.z, 0.0f};
         int32_t rows = rowsBetween(from, to);

@@ -110,16 +110,21 @@ struct TexturedEdge {
     int32_t x24_8, xStep24_8;
     __m128i uvz24_8, uvzStep24_8;
 
-    static TexturedEdge between(const TexturedVertex& from, const TexturedVertex& to) {
-        __m128i start = _mm_slli_epi32(_mm_setr_epi32(from.u, from.v, from.z, 0), 8);
+    struct Corner {
+        ScreenPoint p;
+        __m128i uvz24_8;
+    };
+    static Corner corner(const TexturedVertex& v) {
+        return {v.p, _mm_slli_epi32(_mm_setr_epi32(v.u, v.v, v.z, 0), 8)};
+    }
+    static TexturedEdge between(const Corner& from, const Corner& to) {
         int32_t x24_8 = screenX(from.p) * kOne24_8;
         int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return {x24_8, 0, start, _mm_setzero_si128()};
-        __m128i end = _mm_slli_epi32(_mm_setr_epi32(to.u, to.v, to.z, 0), 8);
+        if (rows == 0) return {x24_8, 0, from.uvz24_8, _mm_setzero_si128()};
         double reciprocal = divisionReciprocal(rows);
         int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
-        return {x24_8, divideTruncating(xSpan24_8, reciprocal), start,
-                divideLanes(_mm_sub_epi32(end, start), reciprocal)};
+        return {x24_8, divideTruncating(xSpan24_8, reciprocal), from.uvz24_8,
+                divideLanes(_mm_sub_epi32(to.uvz24_8, from.uvz24_8), reciprocal)};
     }
     void advance() {
         x24_8 = wrapAdd(x24_8, xStep24_8);

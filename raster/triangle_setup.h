@@ -187,11 +187,18 @@ constexpr int32_t skipped(int32_t value, int32_t step, int32_t rows) {
 // edges jump over the rows above the frame in one step (k increments added at once are
 // the same, modulo 2^32, as k added one by one) and the walk stops at the bottom of the
 // frame. Faces wholly right of the frame or below it are skipped. `Edge` provides
-// `Edge::between(from, to)`, `advance()` and `skip(rows)`; `row(y, edgeA, edgeB)` draws
-// row y from the two edges, whose columns may come in either order.
+//   Edge::Corner                 a vertex as the edges want it, with its point in `p`
+//   Edge::corner(vertex)         that form of a vertex, made once per vertex
+//   Edge::between(from, to)      the edge between two corners
+//   advance(), skip(rows)        one row on, `rows` rows on
+// and `row(y, edgeA, edgeB)` draws row y from the two edges, whose columns may come in
+// either order.
 template <typename Edge, typename Vertex, typename Row>
 void walkVisibleRows(const Vertex corners[3], Row row) {
-    Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
+    using Corner = typename Edge::Corner;
+    Corner v1 = Edge::corner(corners[0]);
+    Corner v2 = Edge::corner(corners[1]);
+    Corner v3 = Edge::corner(corners[2]);
     orderByY(v1, v2, v3);
     if (offScreenLeftOrAbove(v1, v2, v3)) return;
     bool allRight = screenX(v1.p) >= kFrameWidth && screenX(v2.p) >= kFrameWidth &&
@@ -204,11 +211,13 @@ void walkVisibleRows(const Vertex corners[3], Row row) {
     // upper part is wholly above the frame the lower edge starts the walk.
     int32_t y = y1 < 0 ? 0 : y1;
     int32_t end = y3 < kFrameHeight ? y3 : kFrameHeight;
-    Edge longEdge = Edge::between(v1, v3);
-    longEdge.skip(y - y1);
     bool upperVisible = y < y2;
+    Edge longEdge = Edge::between(v1, v3);
     Edge shortEdge = upperVisible ? Edge::between(v1, v2) : Edge::between(v2, v3);
-    shortEdge.skip(upperVisible ? y - y1 : y - y2);
+    if (y != y1) {
+        longEdge.skip(y - y1);
+        shortEdge.skip(upperVisible ? y - y1 : y - y2);
+    }
     int32_t lowerFrom = upperVisible ? y2 : -1;  // -1: no switch left to make
     for (; y < end; ++y) {
         if (y == lowerFrom) shortEdge = Edge::between(v2, v3);
