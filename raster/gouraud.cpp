@@ -152,30 +152,40 @@ struct GouraudEdge {
     }
 };
 
-// Four pixels, one vector each. A pixel's whole channels (0 .. 2^24 - 1) saturate to
-// bytes on packing and land in place; the depth's byte is then covered by 0xFF.
+// Four pixels: depth in lanes of its own, and each pixel's channels in a vector of its
+// own, lanes b, g, r and a constant 0xFF (as 24.8). The channels (0 .. 2^24 - 1 whole)
+// saturate to bytes on packing and land in place, 0xFF on top.
 struct GouraudRowLanes {
-    __m128i p0, p1, p2, p3;
-    __m128i groupStep;
+    __m128i z, zGroupStep;
+    __m128i p0, p1, p2, p3, groupStep;
 
-    GouraudRowLanes(__m128i first, __m128i step)
-        : p0(first),
-          p1(_mm_add_epi32(p0, step)),
-          p2(_mm_add_epi32(p1, step)),
-          p3(_mm_add_epi32(p2, step)),
-          groupStep(_mm_slli_epi32(step, 2)) {}
-    __m128i nearer(__m128i stored) const { return nearerInteger(depth(), stored); }
-    __m128i depth() const {
+    GouraudRowLanes(__m128i first, __m128i step) {
+        const __m128i channels = _mm_setr_epi32(-1, -1, -1, 0);
+        const __m128i opaque = _mm_setr_epi32(0, 0, 0, 0xFF << 8);
+        p0 = first;
+        p1 = _mm_add_epi32(p0, step);
+        p2 = _mm_add_epi32(p1, step);
+        p3 = _mm_add_epi32(p2, step);
         __m128i rz01 = _mm_unpackhi_epi32(p0, p1);  // r0 r1 z0 z1
         __m128i rz23 = _mm_unpackhi_epi32(p2, p3);  // r2 r3 z2 z3
-        return _mm_unpackhi_epi64(rz01, rz23);
+        z = _mm_unpackhi_epi64(rz01, rz23);
+        __m128i step4 = _mm_slli_epi32(step, 2);
+        zGroupStep = _mm_shuffle_epi32(step4, _MM_SHUFFLE(3, 3, 3, 3));
+        groupStep = _mm_and_si128(step4, channels);
+        p0 = _mm_or_si128(_mm_and_si128(p0, channels), opaque);
+        p1 = _mm_or_si128(_mm_and_si128(p1, channels), opaque);
+        p2 = _mm_or_si128(_mm_and_si128(p2, channels), opaque);
+        p3 = _mm_or_si128(_mm_and_si128(p3, channels), opaque);
     }
+    __m128i nearer(__m128i stored) const { return nearerInteger(z, stored); }
+    __m128i depth() const { return z; }
     __m128i pixels() const {
         __m128i words01 = _mm_packs_epi32(_mm_srli_epi32(p0, 8), _mm_srli_epi32(p1, 8));
         __m128i words23 = _mm_packs_epi32(_mm_srli_epi32(p2, 8), _mm_srli_epi32(p3, 8));
-        return _mm_or_si128(_mm_packus_epi16(words01, words23), _mm_set1_epi32(int32_t(kOpaque)));
+        return _mm_packus_epi16(words01, words23);
     }
     void advance() {
+        z = _mm_add_epi32(z, zGroupStep);
         p0 = _mm_add_epi32(p0, groupStep);
         p1 = _mm_add_epi32(p1, groupStep);
         p2 = _mm_add_epi32(p2, groupStep);
