@@ -1,15 +1,17 @@
-// The row spans of the Gouraud, textured and flat triangles (internal to raster/, public
-// to tests and benchmarks), and pixel-by-pixel twins of those triangle drawers. Each span draws row
-// y between two ends given in either order: rows outside 0..674, equal columns, L >= 1200 and R <=
-// 0 draw nothing; increments come from the unclipped ends; the left clip advances the attributes to
-// column 0; the right end is clipped to 1200; L is drawn and R is not; a pixel is drawn, with its
-// depth, when its depth is strictly below the stored one.
+// The row spans of the Gouraud, textured and flat triangles, and row-by-row twins of those
+// triangle drawers (internal to raster/, public to tests and benchmarks). Each span draws
+// row y between two ends given in either order: rows outside 0..674, equal columns,
+// L >= 1200 and R <= 0 draw nothing; increments come from the unclipped ends; the left
+// clip advances the attributes to column 0; the right end is clipped to 1200; L is drawn
+// and R is not; a pixel is drawn, with its depth, when its depth is strictly below the
+// stored one.
 //
 // Columns are the floors of 24.8 edge positions, so they lie within +-2^23.
 //
 // The plain functions run four pixels per step in SSE2 lanes with one packed depth
-// compare and masked stores, the last (width mod 4) pixels one at a time. Each has a
-// pixel-by-pixel twin, `...Scalar`, that writes exactly the same pixels and depths.
+// compare and masked stores; the last (width mod 4) pixels go as one more masked group,
+// or one at a time where such a group would leave the buffers. Each has a pixel-by-pixel
+// twin, `...Scalar`, that writes exactly the same pixels and depths.
 #pragma once
 
 #include <cstdint>
