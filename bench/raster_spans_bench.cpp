@@ -1,5 +1,6 @@
 // The Gouraud, textured and flat spans, 4-wide against their scalar twins, on rows of
-// 1000 pixels that all pass the depth test; then one mid-size triangle per drawer.
+// 1000 pixels that all pass the depth test; then a large and a small triangle per drawer
+// against its row-by-row twin.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -116,18 +117,23 @@ BENCHMARK(BM_FlatSpanScalar)->Arg(16)->Arg(kFrameHeight);
 BENCHMARK(BM_FlatSpanFloatDepth)->Arg(16)->Arg(kFrameHeight);
 BENCHMARK(BM_FlatSpanFloatDepthScalar)->Arg(16)->Arg(kFrameHeight);
 
-// A triangle of about 20,000 pixels with three different corners, drawn one depth unit
-// nearer per iteration. `draw(corners, level)` draws it.
-constexpr ScreenPoint kCorners[3] = {packScreenPoint(500, 200), packScreenPoint(700, 260),
-                                     packScreenPoint(560, 420)};
+// Triangles drawn one depth unit nearer per iteration: one of about 20,000 pixels, and
+// one of about 60 pixels over 10 rows, the size of a face of the dense torus, where the
+// per-face and per-row set-up dominate. Each drawer runs against its row-by-row twin.
+// Arguments: 0 the large triangle, 1 the small one.
+constexpr ScreenPoint kLargeCorners[3] = {packScreenPoint(500, 200), packScreenPoint(700, 260),
+                                          packScreenPoint(560, 420)};
+constexpr ScreenPoint kSmallCorners[3] = {packScreenPoint(500, 200), packScreenPoint(512, 203),
+                                          packScreenPoint(503, 210)};
 constexpr int16_t kCornerDepths[3] = {3000, 3400, 3200};
 
 template <typename Draw>
 void repeatTriangle(benchmark::State& state, uint32_t clearDepth, Draw draw) {
+    const ScreenPoint* corners = state.range(0) == 0 ? kLargeCorners : kSmallCorners;
     clearTarget(clearDepth);
     int level = 0;
     for (auto _ : state) {
-        draw(level);
+        draw(corners, level);
         if (++level < kLevels) continue;
         state.PauseTiming();
         clearTarget(clearDepth);
@@ -140,48 +146,79 @@ int16_t depthAt(int corner, int level) {
     return int16_t(kCornerDepths[corner] - level);
 }
 
-void BM_GouraudTriangle(benchmark::State& state) {
-    repeatTriangle(state, kDepthClear16_16, [](int level) {
+template <auto Draw>
+void gouraudTriangle(benchmark::State& state) {
+    repeatTriangle(state, kDepthClear16_16, [](const ScreenPoint* corners, int level) {
         GouraudVertex v[3];
         for (int i = 0; i < 3; ++i) {
-            v[i] = {kCorners[i], depthAt(i, level), uint16_t(40 + 90 * i), uint16_t(200 - 60 * i),
+            v[i] = {corners[i], depthAt(i, level), uint16_t(40 + 90 * i), uint16_t(200 - 60 * i),
                     uint16_t(10 + 100 * i)};
         }
-        drawGouraudTriangle(v, frameTarget());
+        Draw(v, frameTarget());
     });
 }
 
-void BM_TexturedTriangle(benchmark::State& state) {
+template <auto Draw>
+void texturedTriangle(benchmark::State& state) {
     static const uint32_t* map = benchMap();
-    repeatTriangle(state, kDepthClear16_16, [](int level) {
+    repeatTriangle(state, kDepthClear16_16, [](const ScreenPoint* corners, int level) {
         TexturedVertex v[3];
         for (int i = 0; i < 3; ++i) {
-            v[i] = {kCorners[i], depthAt(i, level), uint16_t(20 + 200 * i),
-                    uint16_t(480 - 150 * i)};
+            v[i] = {corners[i], depthAt(i, level), uint16_t(20 + 200 * i), uint16_t(480 - 150 * i)};
         }
-        drawTexturedTriangle(v, map, frameTarget());
+        Draw(v, map, frameTarget());
     });
 }
 
-void BM_FlatTriangle(benchmark::State& state) {
-    repeatTriangle(state, kDepthClear16_16, [](int level) {
+template <auto Draw>
+void flatTriangle(benchmark::State& state) {
+    repeatTriangle(state, kDepthClear16_16, [](const ScreenPoint* corners, int level) {
         FlatVertex v[3];
-        for (int i = 0; i < 3; ++i) v[i] = {kCorners[i], depthAt(i, level)};
-        drawFlatTriangle(v, 0x336699, frameTarget());
+        for (int i = 0; i < 3; ++i) v[i] = {corners[i], depthAt(i, level)};
+        Draw(v, 0x336699, frameTarget());
     });
 }
 
-void BM_FlatTriangleFloatDepth(benchmark::State& state) {
-    repeatTriangle(state, kDepthClearFloat, [](int level) {
+template <auto Draw>
+void flatTriangleFloatDepth(benchmark::State& state) {
+    repeatTriangle(state, kDepthClearFloat, [](const ScreenPoint* corners, int level) {
         FlatFloatVertex v[3];
-        for (int i = 0; i < 3; ++i) v[i] = {kCorners[i], float(depthAt(i, level)) + 0.3f};
-        drawFlatTriangleFloatDepth(v, 0x336699, frameTarget());
+        for (int i = 0; i < 3; ++i) v[i] = {corners[i], float(depthAt(i, level)) + 0.3f};
+        Draw(v, 0x336699, frameTarget());
     });
 }
 
-BENCHMARK(BM_GouraudTriangle);
-BENCHMARK(BM_TexturedTriangle);
-BENCHMARK(BM_FlatTriangle);
-BENCHMARK(BM_FlatTriangleFloatDepth);
+void BM_GouraudTriangle(benchmark::State& s) {
+    gouraudTriangle<drawGouraudTriangle>(s);
+}
+void BM_GouraudTriangleScalar(benchmark::State& s) {
+    gouraudTriangle<drawGouraudTriangleScalar>(s);
+}
+void BM_TexturedTriangle(benchmark::State& s) {
+    texturedTriangle<drawTexturedTriangle>(s);
+}
+void BM_TexturedTriangleScalar(benchmark::State& s) {
+    texturedTriangle<drawTexturedTriangleScalar>(s);
+}
+void BM_FlatTriangle(benchmark::State& s) {
+    flatTriangle<drawFlatTriangle>(s);
+}
+void BM_FlatTriangleScalar(benchmark::State& s) {
+    flatTriangle<drawFlatTriangleScalar>(s);
+}
+void BM_FlatTriangleFloatDepth(benchmark::State& s) {
+    flatTriangleFloatDepth<drawFlatTriangleFloatDepth>(s);
+}
+void BM_FlatTriangleFloatDepthScalar(benchmark::State& s) {
+    flatTriangleFloatDepth<drawFlatTriangleFloatDepthScalar>(s);
+}
+BENCHMARK(BM_GouraudTriangle)->Arg(0)->Arg(1)->ArgName("small");
+BENCHMARK(BM_GouraudTriangleScalar)->Arg(0)->Arg(1)->ArgName("small");
+BENCHMARK(BM_TexturedTriangle)->Arg(0)->Arg(1)->ArgName("small");
+BENCHMARK(BM_TexturedTriangleScalar)->Arg(0)->Arg(1)->ArgName("small");
+BENCHMARK(BM_FlatTriangle)->Arg(0)->Arg(1)->ArgName("small");
+BENCHMARK(BM_FlatTriangleScalar)->Arg(0)->Arg(1)->ArgName("small");
+BENCHMARK(BM_FlatTriangleFloatDepth)->Arg(0)->Arg(1)->ArgName("small");
+BENCHMARK(BM_FlatTriangleFloatDepthScalar)->Arg(0)->Arg(1)->ArgName("small");
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Flat triangles: one colour per face, depth in 16.16 fixed point or in floats.
 #include <bit>
+#include <utility>
 
 #include "raster/span_lanes.h"
 #include "raster/spans.h"
@@ -9,12 +10,13 @@ using namespace raster_detail;
 
 namespace {
 
-// Edges step the column in 24.8 and the depth in 16.16.
-struct FlatEdge {
+// Edges step the column in 24.8 and the depth in 16.16. This and the float-depth edge
+// below are the reference walks, one attribute at a time.
+struct ReferenceFlatEdge {
     EdgeValue x24_8;
     EdgeValue z16_16;
 
-    static FlatEdge between(const FlatVertex& from, const FlatVertex& to) {
+    static ReferenceFlatEdge between(const FlatVertex& from, const FlatVertex& to) {
         int32_t rows = rowsBetween(from, to);
         return {edgeValue(screenX(from.p), screenX(to.p), rows, kOne24_8),
                 edgeValue(from.z, to.z, rows, kOne16_16)};
@@ -28,12 +30,12 @@ struct FlatEdge {
 
 // Float-depth edges step the column in 24.8 and the depth as a float, each row's sum
 // rounded to a float.
-struct FlatFloatEdge {
+struct ReferenceFlatFloatEdge {
     EdgeValue x24_8;
     float z;
     float zStep;
 
-    static FlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
+    static ReferenceFlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
         int32_t rows = rowsBetween(from, to);
         // Divided in double and rounded to a float once.
         float zStep = rows == 0 ? 0.0f : float((double(to.z) - double(from.z)) / rows);
@@ -62,10 +64,10 @@ struct FloatDepth {
     float z;
     float step;
 };
-FloatDepth floatDepth(const FlatFloatEnd& left, const FlatFloatEnd& right, const SpanRun& run) {
-    float step = float((double(right.z) - double(left.z)) / run.width);
-    float z = left.z;
-    if (run.clipped > 0) z = float(double(left.z) + double(step) * run.clipped);
+FloatDepth floatDepth(float left, float right, int32_t width, int32_t clipped) {
+    float step = float((double(right) - double(left)) / width);
+    float z = left;
+    if (clipped > 0) z = float(double(left) + double(step) * clipped);
     return {z, step};
 }
 
@@ -103,14 +105,95 @@ struct FloatLanes {
     }
 };
 
+// The fast walk: an edge's column in 24.8 and depth in 16.16, both increments from one
+// reciprocal of the edge's height.
+struct FlatEdge {
+    int32_t x24_8, xStep24_8;
+    int32_t z16_16, zStep16_16;
+
+    using Corner = FlatVertex;
+    static Corner corner(const FlatVertex& v) { return v; }
+    static FlatEdge between(const FlatVertex& from, const FlatVertex& to) {
+        // -32768 .. 32767 times 65536 fits 32 bits.
+        FlatEdge e{screenX(from.p) * kOne24_8, 0, from.z * kOne16_16, 0};
+        int32_t rows = rowsBetween(from, to);
+        if (rows == 0) return e;
+        double reciprocal = divisionReciprocal(rows);
+        e.xStep24_8 =
+            divideTruncating((int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8, reciprocal);
+        e.zStep16_16 = divideTruncating((int64_t(to.z) - from.z) * kOne16_16, reciprocal);
+        return e;
+    }
+    void advance() {
+        x24_8 = wrapAdd(x24_8, xStep24_8);
+        z16_16 = wrapAdd(z16_16, zStep16_16);
+    }
+    void skip(int32_t rows) {
+        x24_8 = skipped(x24_8, xStep24_8, rows);
+        z16_16 = skipped(z16_16, zStep16_16, rows);
+    }
+};
+
+// Row y between two ends, each its column and 16.16 depth; any 32-bit depths.
+[[gnu::always_inline]] inline void flatRow(int32_t y, int32_t xa, int32_t za, int32_t xb,
+                                           int32_t zb, __m128i colour, RenderTarget target) {
+    if (xa == xb) return;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(za, zb);
+    }
+    RowRun run;
+    if (!rowRun(y, xa, xb, target, run)) return;
+    int32_t step = divideTruncating(int64_t(zb) - za, divisionReciprocal(run.width));
+    int32_t z = skipped(za, step, run.clipped);
+    drawRowLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
+}
+
+// The fast float walk: the column in 24.8 from a reciprocal, the depth a float summed
+// row by row (so rows above the frame are summed one by one too).
+struct FlatFloatEdge {
+    int32_t x24_8, xStep24_8;
+    float z, zStep;
+
+    using Corner = FlatFloatVertex;
+    static Corner corner(const FlatFloatVertex& v) { return v; }
+    static FlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
+        FlatFloatEdge e{screenX(from.p) * kOne24_8, 0, from.z, 0.0f};
+        int32_t rows = rowsBetween(from, to);
+        if (rows == 0) return e;
+        e.xStep24_8 = divideTruncating((int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8,
+                                       divisionReciprocal(rows));
+        // Divided in double and rounded to a float once.
+        e.zStep = float((double(to.z) - double(from.z)) / rows);
+        return e;
+    }
+    void advance() {
+        x24_8 = wrapAdd(x24_8, xStep24_8);
+        z += zStep;
+    }
+    void skip(int32_t rows) {
+        x24_8 = skipped(x24_8, xStep24_8, rows);
+        for (int32_t i = 0; i < rows; ++i) z += zStep;
+    }
+};
+
+[[gnu::always_inline]] inline void flatFloatRow(int32_t y, int32_t xa, float za, int32_t xb,
+                                                float zb, uint32_t colour, RenderTarget target) {
+    if (xa == xb) return;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(za, zb);
+    }
+    RowRun run;
+    if (!rowRun(y, xa, xb, target, run)) return;
+    drawRowLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
+}
+
 }  // namespace
 
 void flatSpan(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target) {
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    FlatDepth d = flatDepth(a, b, run);
-    drawLanes(run, FlatLanes{_mm_set1_epi32(int32_t(colour | kOpaque)),
-                             integerLanes(d.z16_16, d.step16_16), integerGroupStep(d.step16_16)});
+    if (y < 0 || y >= kFrameHeight) return;
+    flatRow(y, a.x, a.z16_16, b.x, b.z16_16, _mm_set1_epi32(int32_t(colour | kOpaque)), target);
 }
 
 void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target) {
@@ -128,16 +211,15 @@ void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarg
 
 void flatSpanFloatDepth(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
                         RenderTarget target) {
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    drawLanes(run, FloatLanes::start(colour | kOpaque, floatDepth(a, b, run)));
+    if (y < 0 || y >= kFrameHeight) return;
+    flatFloatRow(y, a.x, a.z, b.x, b.z, colour | kOpaque, target);
 }
 
 void flatSpanFloatDepthScalar(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
                               RenderTarget target) {
     SpanRun run;
     if (!beginSpan(y, a, b, target, run)) return;
-    FloatDepth d = floatDepth(a, b, run);
+    FloatDepth d = floatDepth(a.z, b.z, run.width, run.clipped);
     uint32_t pixel = colour | kOpaque;
     // Pixel i takes lane i mod 4, which moves on by four increments after every use.
     float lane[4];
@@ -154,12 +236,28 @@ void flatSpanFloatDepthScalar(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFl
 }
 
 void drawFlatTriangle(const FlatVertex v[3], uint32_t colour, RenderTarget target) {
-    walkTriangle<FlatEdge>(
-        v, [&](int32_t y, FlatEnd a, FlatEnd b) { flatSpan(y, colour, a, b, target); });
+    __m128i pixels = _mm_set1_epi32(int32_t(colour | kOpaque));
+    walkVisibleRows<FlatEdge>(v, [&](int32_t y, const FlatEdge& a, const FlatEdge& b) {
+        flatRow(y, floor24_8(a.x24_8), a.z16_16, floor24_8(b.x24_8), b.z16_16, pixels, target);
+    });
 }
 
 void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour, RenderTarget target) {
-    walkTriangle<FlatFloatEdge>(v, [&](int32_t y, FlatFloatEnd a, FlatFloatEnd b) {
-        flatSpanFloatDepth(y, colour, a, b, target);
+    uint32_t pixel = colour | kOpaque;
+    walkVisibleRows<FlatFloatEdge>(
+        v, [&](int32_t y, const FlatFloatEdge& a, const FlatFloatEdge& b) {
+            flatFloatRow(y, floor24_8(a.x24_8), a.z, floor24_8(b.x24_8), b.z, pixel, target);
+        });
+}
+
+void drawFlatTriangleScalar(const FlatVertex v[3], uint32_t colour, RenderTarget target) {
+    walkTriangle<ReferenceFlatEdge>(
+        v, [&](int32_t y, FlatEnd a, FlatEnd b) { flatSpanScalar(y, colour, a, b, target); });
+}
+
+void drawFlatTriangleFloatDepthScalar(const FlatFloatVertex v[3], uint32_t colour,
+                                      RenderTarget target) {
+    walkTriangle<ReferenceFlatFloatEdge>(v, [&](int32_t y, FlatFloatEnd a, FlatFloatEnd b) {
+        flatSpanFloatDepthScalar(y, colour, a, b, target);
     });
 }

@@ -10,11 +10,12 @@ using namespace raster_detail;
 namespace {
 
 // Edges step column, depth and channels, all in 24.8; span ends keep only whole channels.
-struct GouraudEdge {
+// This is the reference walk, one attribute at a time.
+struct ReferenceGouraudEdge {
     EdgeValue x24_8, z24_8;
     EdgeValue r24_8, g24_8, b24_8;
 
-    static GouraudEdge between(const GouraudVertex& from, const GouraudVertex& to) {
+    static ReferenceGouraudEdge between(const GouraudVertex& from, const GouraudVertex& to) {
         int32_t rows = rowsBetween(from, to);
         auto along = [rows](int32_t start, int32_t end) {
             return edgeValue(start, end, rows, kOne24_8);
@@ -67,6 +68,17 @@ constexpr uint32_t gouraudPixel(int32_t r24_8, int32_t g24_8, int32_t b24_8) {
     return kOpaque | channelByte(r24_8) << 16 | channelByte(g24_8) << 8 | channelByte(b24_8);
 }
 
+// Whole channels (0 .. 2^24 - 1) saturate to bytes on packing, then interleave as B, G,
+// R, 0xFF.
+inline __m128i gouraudPixels(__m128i red, __m128i green, __m128i blue) {
+    __m128i blueRed = _mm_packs_epi32(blue, red);
+    __m128i greenAlpha = _mm_packs_epi32(green, _mm_set1_epi32(0xFF));
+    __m128i bgPairs = _mm_unpacklo_epi16(blueRed, greenAlpha);  // b0 g0 b1 g1 ...
+    __m128i raPairs = _mm_unpackhi_epi16(blueRed, greenAlpha);  // r0 a0 r1 a1 ...
+    return _mm_packus_epi16(_mm_unpacklo_epi32(bgPairs, raPairs),
+                            _mm_unpackhi_epi32(bgPairs, raPairs));
+}
+
 struct ChannelLanes {
     __m128i value24_8, groupStep24_8;
     explicit ChannelLanes(ChannelRun c)
@@ -88,15 +100,7 @@ struct GouraudLanes {
           b(s.b) {}
     __m128i nearer(__m128i stored) const { return nearerInteger(z24_8, stored); }
     __m128i depth() const { return z24_8; }
-    // Whole channels saturate to bytes on packing, then interleave as B, G, R, 0xFF.
-    __m128i pixels() const {
-        __m128i blueRed = _mm_packs_epi32(b.whole(), r.whole());
-        __m128i greenAlpha = _mm_packs_epi32(g.whole(), _mm_set1_epi32(0xFF));
-        __m128i bgPairs = _mm_unpacklo_epi16(blueRed, greenAlpha);  // b0 g0 b1 g1 ...
-        __m128i raPairs = _mm_unpackhi_epi16(blueRed, greenAlpha);  // r0 a0 r1 a1 ...
-        return _mm_packus_epi16(_mm_unpacklo_epi32(bgPairs, raPairs),
-                                _mm_unpackhi_epi32(bgPairs, raPairs));
-    }
+    __m128i pixels() const { return gouraudPixels(r.whole(), g.whole(), b.whole()); }
     void advance() {
         z24_8 = _mm_add_epi32(z24_8, zGroupStep24_8);
         r.advance();
@@ -106,9 +110,129 @@ struct GouraudLanes {
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
+// The fast path keeps the three channels and the depth of an edge, a span end or a
+// pixel in one vector, lanes b, g, r, z, all 24.8: the order of a pixel's bytes, with
+// depth where the constant top byte goes. It needs every difference of two ends to fit
+// 32 bits, which holds for all faces: their values stay between the vertices', 16-bit
+// numbers times 256.
+//
+// At a span end a channel keeps only its whole part (value & ~0xFF is its floor times
+// 256); depth keeps its fraction.
+inline __m128i wholeChannels(__m128i bgrz24_8) {
+    return _mm_and_si128(bgrz24_8, _mm_setr_epi32(~0xFF, ~0xFF, ~0xFF, -1));
+}
+
+struct GouraudEdge {
+    int32_t x24_8, xStep24_8;
+    __m128i bgrz24_8, bgrzStep24_8;
+
+    struct Corner {
+        ScreenPoint p;
+        __m128i bgrz24_8;
+    };
+    static Corner corner(const GouraudVertex& v) {
+        return {v.p, _mm_slli_epi32(_mm_setr_epi32(v.b, v.g, v.r, v.z), 8)};
+    }
+    static GouraudEdge between(const Corner& from, const Corner& to) {
+        int32_t x24_8 = screenX(from.p) * kOne24_8;
+        int32_t rows = rowsBetween(from, to);
+        if (rows == 0) return {x24_8, 0, from.bgrz24_8, _mm_setzero_si128()};
+        double reciprocal = divisionReciprocal(rows);
+        int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
+        return {x24_8, divideTruncating(xSpan24_8, reciprocal), from.bgrz24_8,
+                divideLanes(_mm_sub_epi32(to.bgrz24_8, from.bgrz24_8), reciprocal)};
+    }
+    void advance() {
+        x24_8 = wrapAdd(x24_8, xStep24_8);
+        bgrz24_8 = _mm_add_epi32(bgrz24_8, bgrzStep24_8);
+    }
+    void skip(int32_t rows) {
+        x24_8 = skipped(x24_8, xStep24_8, rows);
+        bgrz24_8 = _mm_add_epi32(bgrz24_8, mulLow32(bgrzStep24_8, _mm_set1_epi32(rows)));
+    }
+};
+
+// Four pixels: depth in lanes of its own, and each pixel's channels in a vector of its
+// own, lanes b, g, r and a constant 0xFF (as 24.8). The channels (0 .. 2^24 - 1 whole)
+// saturate to bytes on packing and land in place, 0xFF on top.
+struct GouraudRowLanes {
+    __m128i z, zGroupStep;
+    __m128i p0, p1, p2, p3, groupStep;
+
+    GouraudRowLanes(__m128i first, __m128i step) {
+        const __m128i channels = _mm_setr_epi32(-1, -1, -1, 0);
+        const __m128i opaque = _mm_setr_epi32(0, 0, 0, 0xFF << 8);
+        p0 = first;
+        p1 = _mm_add_epi32(p0, step);
+        p2 = _mm_add_epi32(p1, step);
+        p3 = _mm_add_epi32(p2, step);
+        __m128i rz01 = _mm_unpackhi_epi32(p0, p1);  // r0 r1 z0 z1
+        __m128i rz23 = _mm_unpackhi_epi32(p2, p3);  // r2 r3 z2 z3
+        z = _mm_unpackhi_epi64(rz01, rz23);
+        __m128i step4 = _mm_slli_epi32(step, 2);
+        zGroupStep = _mm_shuffle_epi32(step4, _MM_SHUFFLE(3, 3, 3, 3));
+        groupStep = _mm_and_si128(step4, channels);
+        p0 = _mm_or_si128(_mm_and_si128(p0, channels), opaque);
+        p1 = _mm_or_si128(_mm_and_si128(p1, channels), opaque);
+        p2 = _mm_or_si128(_mm_and_si128(p2, channels), opaque);
+        p3 = _mm_or_si128(_mm_and_si128(p3, channels), opaque);
+    }
+    __m128i nearer(__m128i stored) const { return nearerInteger(z, stored); }
+    __m128i depth() const { return z; }
+    __m128i pixels() const {
+        __m128i words01 = _mm_packs_epi32(_mm_srli_epi32(p0, 8), _mm_srli_epi32(p1, 8));
+        __m128i words23 = _mm_packs_epi32(_mm_srli_epi32(p2, 8), _mm_srli_epi32(p3, 8));
+        return _mm_packus_epi16(words01, words23);
+    }
+    void advance() {
+        z = _mm_add_epi32(z, zGroupStep);
+        p0 = _mm_add_epi32(p0, groupStep);
+        p1 = _mm_add_epi32(p1, groupStep);
+        p2 = _mm_add_epi32(p2, groupStep);
+        p3 = _mm_add_epi32(p3, groupStep);
+    }
+    static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
+};
+
+// Row y between two ends, each its column and its lanes b, g, r, z with whole channels.
+// The per-pixel increments are the lane differences over the width; the left clip moves
+// depth by its whole advance and each channel by the whole part of its advance (the
+// advance is smaller than the span's own difference, so it fits 32 bits).
+[[gnu::always_inline]] inline void gouraudRow(int32_t y, int32_t xa, __m128i a, int32_t xb,
+                                              __m128i b, RenderTarget target) {
+    if (xa == xb) return;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(a, b);
+    }
+    RowRun run;
+    if (!rowRun(y, xa, xb, target, run)) return;
+    __m128i step = divideLanes(_mm_sub_epi32(b, a), divisionReciprocal(run.width));
+    if (run.clipped > 0) {
+        a = _mm_add_epi32(a, wholeChannels(mulLow32(step, _mm_set1_epi32(run.clipped))));
+    }
+    drawRowLanes(run, GouraudRowLanes(a, step));
+}
+
+// Ends whose every difference fits 32 bits take the fast path.
+bool fitsLanes(const GouraudEnd& e) {
+    constexpr int32_t kDepthLimit = 1 << 30, kChannelLimit = 1 << 22;
+    auto inside = [](int32_t v, int32_t limit) { return v > -limit && v < limit; };
+    return inside(e.z24_8, kDepthLimit) && inside(e.r, kChannelLimit) &&
+           inside(e.g, kChannelLimit) && inside(e.b, kChannelLimit);
+}
+__m128i endLanes(const GouraudEnd& e) {
+    return _mm_setr_epi32(e.b * kOne24_8, e.g * kOne24_8, e.r * kOne24_8, e.z24_8);
+}
+
 }  // namespace
 
 void gouraudSpan(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
+    if (y < 0 || y >= kFrameHeight) return;
+    if (fitsLanes(a) && fitsLanes(b)) {
+        gouraudRow(y, a.x, endLanes(a), b.x, endLanes(b), target);
+        return;
+    }
     SpanRun run;
     if (!beginSpan(y, a, b, target, run)) return;
     drawLanes(run, GouraudLanes(gouraudRun(a, b, run)));
@@ -132,6 +256,13 @@ void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget targe
 }
 
 void drawGouraudTriangle(const GouraudVertex v[3], RenderTarget target) {
-    walkTriangle<GouraudEdge>(
-        v, [&](int32_t y, GouraudEnd a, GouraudEnd b) { gouraudSpan(y, a, b, target); });
+    walkVisibleRows<GouraudEdge>(v, [&](int32_t y, const GouraudEdge& a, const GouraudEdge& b) {
+        gouraudRow(y, floor24_8(a.x24_8), wholeChannels(a.bgrz24_8), floor24_8(b.x24_8),
+                   wholeChannels(b.bgrz24_8), target);
+    });
+}
+
+void drawGouraudTriangleScalar(const GouraudVertex v[3], RenderTarget target) {
+    walkTriangle<ReferenceGouraudEdge>(
+        v, [&](int32_t y, GouraudEnd a, GouraudEnd b) { gouraudSpanScalar(y, a, b, target); });
 }

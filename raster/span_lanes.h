@@ -80,4 +80,96 @@ constexpr bool nearerInteger(int32_t depth, int32_t stored) {
     return depth < stored;
 }
 
+// The low 32 bits of each lane's product, as signed or unsigned: two even-odd
+// multiplies of 32 by 32 bits into 64, their low halves put back in order.
+inline __m128i mulLow32(__m128i a, __m128i b) {
+    __m128i even = _mm_mul_epu32(a, b);
+    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Each lane divided by d, truncating toward zero, from reciprocal = divisionReciprocal(d):
+// exact for every 32-bit lane (see divideTruncating), two lanes per double multiply.
+inline __m128i divideLanes(__m128i n, double reciprocal) {
+    __m128d r = _mm_set1_pd(reciprocal);
+    __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(n), r);
+    __m128d high = _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(n, n)), r);
+    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+}
+
+// Four attributes of one pixel (a vector per pixel, one attribute per lane) turned into
+// four lanes per attribute: `a` holds attribute 0 of pixels 0..3, `b` attribute 1, and
+// so on. Pixel k is start + k * step, modulo 2^32; each group adds four increments.
+struct AttributeLanes {
+    __m128i a, b, c, d;
+    __m128i aStep, bStep, cStep, dStep;
+
+    AttributeLanes(__m128i start, __m128i step) {
+        __m128i p1 = _mm_add_epi32(start, step);
+        __m128i p2 = _mm_add_epi32(p1, step);
+        __m128i p3 = _mm_add_epi32(p2, step);
+        __m128i ab01 = _mm_unpacklo_epi32(start, p1);  // a0 a1 b0 b1
+        __m128i ab23 = _mm_unpacklo_epi32(p2, p3);     // a2 a3 b2 b3
+        __m128i cd01 = _mm_unpackhi_epi32(start, p1);  // c0 c1 d0 d1
+        __m128i cd23 = _mm_unpackhi_epi32(p2, p3);     // c2 c3 d2 d3
+        a = _mm_unpacklo_epi64(ab01, ab23);
+        b = _mm_unpackhi_epi64(ab01, ab23);
+        c = _mm_unpacklo_epi64(cd01, cd23);
+        d = _mm_unpackhi_epi64(cd01, cd23);
+        __m128i step4 = _mm_slli_epi32(step, 2);
+        aStep = _mm_shuffle_epi32(step4, _MM_SHUFFLE(0, 0, 0, 0));
+        bStep = _mm_shuffle_epi32(step4, _MM_SHUFFLE(1, 1, 1, 1));
+        cStep = _mm_shuffle_epi32(step4, _MM_SHUFFLE(2, 2, 2, 2));
+        dStep = _mm_shuffle_epi32(step4, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    void advance() {
+        a = _mm_add_epi32(a, aStep);
+        b = _mm_add_epi32(b, bStep);
+        c = _mm_add_epi32(c, cStep);
+        d = _mm_add_epi32(d, dStep);
+    }
+};
+
+// drawLanes over a RowRun: the same pixels and depths, but the last count mod 4 pixels
+// go as one more group masked to them whenever that group stays inside the buffers. Its
+// lanes past the span rewrite what they loaded, so nothing there changes.
+template <typename Lanes>
+[[gnu::always_inline]] inline void drawRowLanes(const RowRun& run, Lanes lanes) {
+    int32_t i = 0;
+    for (; i + 4 <= run.count; i += 4) {
+        __m128i stored = load4(run.depth + i);
+        __m128i mask = lanes.nearer(stored);
+        int passing = _mm_movemask_epi8(mask);
+        if (passing == 0xFFFF) {
+            store4(run.depth + i, lanes.depth());
+            store4(run.pixels + i, lanes.pixels());
+        } else if (passing != 0) {
+            store4(run.depth + i, select(mask, lanes.depth(), stored));
+            store4(run.pixels + i, select(mask, lanes.pixels(), load4(run.pixels + i)));
+        }
+        lanes.advance();
+    }
+    int32_t rest = run.count - i;
+    if (rest == 0) return;
+    if (run.tailInBuffer) {
+        __m128i inSpan = _mm_cmpgt_epi32(_mm_set1_epi32(rest), _mm_setr_epi32(0, 1, 2, 3));
+        __m128i stored = load4(run.depth + i);
+        __m128i mask = _mm_and_si128(lanes.nearer(stored), inSpan);
+        if (_mm_movemask_epi8(mask) == 0) return;
+        store4(run.depth + i, select(mask, lanes.depth(), stored));
+        store4(run.pixels + i, select(mask, lanes.pixels(), load4(run.pixels + i)));
+        return;
+    }
+    alignas(16) int32_t depth[4];
+    alignas(16) uint32_t pixel[4];
+    store4(depth, lanes.depth());
+    store4(pixel, lanes.pixels());
+    for (int32_t k = 0; i < run.count; ++i, ++k) {
+        if (!Lanes::nearerOne(depth[k], run.depth[i])) continue;
+        run.pixels[i] = pixel[k];
+        run.depth[i] = depth[k];
+    }
+}
+
 }  // namespace raster_detail

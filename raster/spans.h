@@ -1,20 +1,23 @@
-// The row spans of the Gouraud, textured and flat triangles (internal to raster/, public
-// to tests and benchmarks). Each span draws row y between two ends given in either order:
-// rows outside 0..674, equal columns, L >= 1200 and R <= 0 draw nothing; increments come
-// from the unclipped ends; the left clip advances the attributes to column 0; the right
-// end is clipped to 1200; L is drawn and R is not; a pixel is drawn, with its depth, when
-// its depth is strictly below the stored one.
+// The row spans of the Gouraud, textured and flat triangles, and row-by-row twins of those
+// triangle drawers (internal to raster/, public to tests and benchmarks). Each span draws
+// row y between two ends given in either order: rows outside 0..674, equal columns,
+// L >= 1200 and R <= 0 draw nothing; increments come from the unclipped ends; the left
+// clip advances the attributes to column 0; the right end is clipped to 1200; L is drawn
+// and R is not; a pixel is drawn, with its depth, when its depth is strictly below the
+// stored one.
 //
 // Columns are the floors of 24.8 edge positions, so they lie within +-2^23.
 //
 // The plain functions run four pixels per step in SSE2 lanes with one packed depth
-// compare and masked stores, the last (width mod 4) pixels one at a time. Each has a
-// pixel-by-pixel twin, `...Scalar`, that writes exactly the same pixels and depths.
+// compare and masked stores; the last (width mod 4) pixels go as one more masked group,
+// or one at a time where such a group would leave the buffers. Each has a pixel-by-pixel
+// twin, `...Scalar`, that writes exactly the same pixels and depths.
 #pragma once
 
 #include <cstdint>
 
 #include "raster/raster.h"
+#include "raster/triangles.h"
 
 // A Gouraud span end: 24.8 depth and whole channels 0..255 (the edge's channels rounded
 // down to a unit at every row).
@@ -62,3 +65,12 @@ void flatSpanFloatDepth(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd
                         RenderTarget target);
 void flatSpanFloatDepthScalar(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
                               RenderTarget target);
+
+// The triangle drawers walked row by row over every row of the face, each row drawn by
+// the scalar twin of its span: the same pixels and depths as the drawers of triangles.h.
+void drawGouraudTriangleScalar(const GouraudVertex v[3], RenderTarget target);
+void drawTexturedTriangleScalar(const TexturedVertex v[3], const uint32_t* map,
+                                RenderTarget target);
+void drawFlatTriangleScalar(const FlatVertex v[3], uint32_t colour, RenderTarget target);
+void drawFlatTriangleFloatDepthScalar(const FlatFloatVertex v[3], uint32_t colour,
+                                      RenderTarget target);

@@ -1,4 +1,6 @@
 // Textured triangle: affine map coordinates, whole texels copied, 24.8 depth.
+#include <utility>
+
 #include "raster/span_lanes.h"
 #include "raster/spans.h"
 #include "raster/triangles.h"
@@ -7,11 +9,12 @@ using namespace raster_detail;
 
 namespace {
 
-// Edges step column, map coordinates and depth, all in 24.8, fractions kept.
-struct TexturedEdge {
+// Edges step column, map coordinates and depth, all in 24.8, fractions kept. This is the
+// reference walk, one attribute at a time.
+struct ReferenceTexturedEdge {
     EdgeValue x24_8, u24_8, v24_8, z24_8;
 
-    static TexturedEdge between(const TexturedVertex& from, const TexturedVertex& to) {
+    static ReferenceTexturedEdge between(const TexturedVertex& from, const TexturedVertex& to) {
         int32_t rows = rowsBetween(from, to);
         auto along = [rows](int32_t start, int32_t end) {
             return edgeValue(start, end, rows, kOne24_8);
@@ -61,6 +64,20 @@ constexpr uint32_t texelIndex(int32_t u24_8, int32_t v24_8) {
     return (uint32_t(floor24_8(v24_8)) * kTexMapSize + uint32_t(floor24_8(u24_8))) & kTexIndexMask;
 }
 
+// The texels at four lanes of 24.8 coordinates: four indices at once, moved out two at
+// a time, then four fetches.
+inline __m128i fetchTexels(const uint32_t* map, __m128i u24_8, __m128i v24_8) {
+    __m128i row = _mm_slli_epi32(_mm_srai_epi32(v24_8, 8), 9);
+    __m128i index = _mm_add_epi32(row, _mm_srai_epi32(u24_8, 8));
+    index = _mm_and_si128(index, _mm_set1_epi32(kTexIndexMask));
+    uint64_t pair01 = uint64_t(_mm_cvtsi128_si64(index));
+    uint64_t pair23 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+    auto texel = [map](uint64_t i) { return _mm_cvtsi32_si128(int32_t(map[i])); };
+    __m128i texel01 = _mm_unpacklo_epi32(texel(uint32_t(pair01)), texel(pair01 >> 32));
+    __m128i texel23 = _mm_unpacklo_epi32(texel(uint32_t(pair23)), texel(pair23 >> 32));
+    return _mm_unpacklo_epi64(texel01, texel23);
+}
+
 struct TexturedLanes {
     __m128i u24_8, v24_8, z24_8;
     __m128i uGroupStep, vGroupStep, zGroupStep;
@@ -76,18 +93,7 @@ struct TexturedLanes {
           map(texels) {}
     __m128i nearer(__m128i stored) const { return nearerInteger(z24_8, stored); }
     __m128i depth() const { return z24_8; }
-    // Four indices at once, moved out two at a time, then four fetches.
-    __m128i pixels() const {
-        __m128i row = _mm_slli_epi32(_mm_srai_epi32(v24_8, 8), 9);
-        __m128i index = _mm_add_epi32(row, _mm_srai_epi32(u24_8, 8));
-        index = _mm_and_si128(index, _mm_set1_epi32(kTexIndexMask));
-        uint64_t pair01 = uint64_t(_mm_cvtsi128_si64(index));
-        uint64_t pair23 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-        __m128i texel01 = _mm_unpacklo_epi32(texel(uint32_t(pair01)), texel(pair01 >> 32));
-        __m128i texel23 = _mm_unpacklo_epi32(texel(uint32_t(pair23)), texel(pair23 >> 32));
-        return _mm_unpacklo_epi64(texel01, texel23);
-    }
-    __m128i texel(uint64_t index) const { return _mm_cvtsi32_si128(int32_t(map[index])); }
+    __m128i pixels() const { return fetchTexels(map, u24_8, v24_8); }
     void advance() {
         u24_8 = _mm_add_epi32(u24_8, uGroupStep);
         v24_8 = _mm_add_epi32(v24_8, vGroupStep);
@@ -96,10 +102,88 @@ struct TexturedLanes {
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
+// The fast path keeps u, v and depth of an edge or a span end in one vector, lanes u,
+// v, z (the fourth unused), all 24.8. It needs every difference of two ends to fit 32
+// bits, which holds for all faces: their values stay between the vertices', 16-bit
+// numbers times 256.
+struct TexturedEdge {
+    int32_t x24_8, xStep24_8;
+    __m128i uvz24_8, uvzStep24_8;
+
+    struct Corner {
+        ScreenPoint p;
+        __m128i uvz24_8;
+    };
+    static Corner corner(const TexturedVertex& v) {
+        return {v.p, _mm_slli_epi32(_mm_setr_epi32(v.u, v.v, v.z, 0), 8)};
+    }
+    static TexturedEdge between(const Corner& from, const Corner& to) {
+        int32_t x24_8 = screenX(from.p) * kOne24_8;
+        int32_t rows = rowsBetween(from, to);
+        if (rows == 0) return {x24_8, 0, from.uvz24_8, _mm_setzero_si128()};
+        double reciprocal = divisionReciprocal(rows);
+        int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
+        return {x24_8, divideTruncating(xSpan24_8, reciprocal), from.uvz24_8,
+                divideLanes(_mm_sub_epi32(to.uvz24_8, from.uvz24_8), reciprocal)};
+    }
+    void advance() {
+        x24_8 = wrapAdd(x24_8, xStep24_8);
+        uvz24_8 = _mm_add_epi32(uvz24_8, uvzStep24_8);
+    }
+    void skip(int32_t rows) {
+        x24_8 = skipped(x24_8, xStep24_8, rows);
+        uvz24_8 = _mm_add_epi32(uvz24_8, mulLow32(uvzStep24_8, _mm_set1_epi32(rows)));
+    }
+};
+
+struct TexturedRowLanes {
+    AttributeLanes uvz;
+    const uint32_t* map;
+
+    __m128i nearer(__m128i stored) const { return nearerInteger(uvz.c, stored); }
+    __m128i depth() const { return uvz.c; }
+    __m128i pixels() const { return fetchTexels(map, uvz.a, uvz.b); }
+    void advance() { uvz.advance(); }
+    static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
+};
+
+// Row y between two ends, each its column and its lanes u, v, z. The per-pixel
+// increments are the lane differences over the width; the left clip advances every
+// lane by its increment times the columns cut off, modulo 2^32.
+[[gnu::always_inline]] inline void texturedRow(int32_t y, int32_t xa, __m128i a, int32_t xb,
+                                               __m128i b, const uint32_t* map,
+                                               RenderTarget target) {
+    if (xa == xb) return;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(a, b);
+    }
+    RowRun run;
+    if (!rowRun(y, xa, xb, target, run)) return;
+    __m128i step = divideLanes(_mm_sub_epi32(b, a), divisionReciprocal(run.width));
+    if (run.clipped > 0) a = _mm_add_epi32(a, mulLow32(step, _mm_set1_epi32(run.clipped)));
+    drawRowLanes(run, TexturedRowLanes{AttributeLanes(a, step), map});
+}
+
+// Ends whose every difference fits 32 bits take the fast path.
+bool fitsLanes(const TexturedEnd& e) {
+    constexpr int32_t kLimit = 1 << 30;
+    auto inside = [](int32_t v) { return v > -kLimit && v < kLimit; };
+    return inside(e.u24_8) && inside(e.v24_8) && inside(e.z24_8);
+}
+__m128i endLanes(const TexturedEnd& e) {
+    return _mm_setr_epi32(e.u24_8, e.v24_8, e.z24_8, 0);
+}
+
 }  // namespace
 
 void texturedSpan(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
                   RenderTarget target) {
+    if (y < 0 || y >= kFrameHeight) return;
+    if (fitsLanes(a) && fitsLanes(b)) {
+        texturedRow(y, a.x, endLanes(a), b.x, endLanes(b), map, target);
+        return;
+    }
     SpanRun run;
     if (!beginSpan(y, a, b, target, run)) return;
     drawLanes(run, TexturedLanes(texturedRun(a, b, run), map));
@@ -124,6 +208,15 @@ void texturedSpanScalar(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t*
 
 void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, RenderTarget target) {
     if (!insideMap(v)) return;
-    walkTriangle<TexturedEdge>(
-        v, [&](int32_t y, TexturedEnd a, TexturedEnd b) { texturedSpan(y, a, b, map, target); });
+    walkVisibleRows<TexturedEdge>(v, [&](int32_t y, const TexturedEdge& a, const TexturedEdge& b) {
+        texturedRow(y, floor24_8(a.x24_8), a.uvz24_8, floor24_8(b.x24_8), b.uvz24_8, map, target);
+    });
+}
+
+void drawTexturedTriangleScalar(const TexturedVertex v[3], const uint32_t* map,
+                                RenderTarget target) {
+    if (!insideMap(v)) return;
+    walkTriangle<ReferenceTexturedEdge>(v, [&](int32_t y, TexturedEnd a, TexturedEnd b) {
+        texturedSpanScalar(y, a, b, map, target);
+    });
 }

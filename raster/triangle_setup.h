@@ -7,6 +7,8 @@
 // still writes only inside the buffers.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -143,6 +145,112 @@ constexpr int32_t spanStep(int32_t left, int32_t right, int32_t width, int32_t o
 // An attribute moved `pixels` increments along, as the left clip needs.
 constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t pixels) {
     return int32_t(int64_t(value) + int64_t(step) * pixels);
+}
+
+// Exact truncating division by a multiply, for the per-edge and per-span increments.
+//
+// The reciprocal of d is taken four units in the last place above the rounded 1/d, so it
+// lies between (1/d)(1 + 2^-52) and (1/d)(1 + 2^-49). For |n| <= 2^48 the rounded product
+// n * r then lies strictly beyond n/d (away from zero) but short of n/d + sign(n)/d,
+// while the next integer beyond n/d is at least 1/d away; truncating the product gives
+// exactly the truncated quotient n / d.
+constexpr double reciprocalAbove(int32_t divisor) {
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0 / divisor) + 4);
+}
+
+// The reciprocals of the divisors below this come from a table built at compile time:
+// entry d holds reciprocalAbove(d). Span widths and edge heights are nearly always in it.
+constexpr int32_t kReciprocalTableSize = 2048;
+
+// The multiplier that divideTruncating needs for `divisor` >= 1.
+inline double divisionReciprocal(int32_t divisor) {
+    static constexpr std::array<double, kReciprocalTableSize> table = [] {
+        std::array<double, kReciprocalTableSize> t{};
+        for (int32_t d = 1; d < kReciprocalTableSize; ++d) t[d] = reciprocalAbove(d);
+        return t;
+    }();
+    return divisor < kReciprocalTableSize ? table[divisor] : reciprocalAbove(divisor);
+}
+
+// n / d truncated toward zero and taken modulo 2^32, for |n| <= 2^48, from
+// reciprocal = divisionReciprocal(d).
+inline int32_t divideTruncating(int64_t n, double reciprocal) {
+    return int32_t(int64_t(double(n) * reciprocal));
+}
+
+// `value` moved on by `rows` increments, modulo 2^32 like the row-by-row sums.
+constexpr int32_t skipped(int32_t value, int32_t step, int32_t rows) {
+    return wrapAdd(value, wrapMul(step, rows));
+}
+
+// The rows of a triangle as walkTriangle visits them, but only those inside 0..674: the
+// edges jump over the rows above the frame in one step (k increments added at once are
+// the same, modulo 2^32, as k added one by one) and the walk stops at the bottom of the
+// frame. Faces wholly right of the frame or below it are skipped. `Edge` provides
+//   Edge::Corner                 a vertex as the edges want it, with its point in `p`
+//   Edge::corner(vertex)         that form of a vertex, made once per vertex
+//   Edge::between(from, to)      the edge between two corners
+//   advance(), skip(rows)        one row on, `rows` rows on
+// and `row(y, edgeA, edgeB)` draws row y from the two edges, whose columns may come in
+// either order.
+template <typename Edge, typename Vertex, typename Row>
+void walkVisibleRows(const Vertex corners[3], Row row) {
+    using Corner = typename Edge::Corner;
+    Corner v1 = Edge::corner(corners[0]);
+    Corner v2 = Edge::corner(corners[1]);
+    Corner v3 = Edge::corner(corners[2]);
+    orderByY(v1, v2, v3);
+    if (offScreenLeftOrAbove(v1, v2, v3)) return;
+    bool allRight = screenX(v1.p) >= kFrameWidth && screenX(v2.p) >= kFrameWidth &&
+                    screenX(v3.p) >= kFrameWidth;
+    int32_t y1 = screenY(v1.p), y2 = screenY(v2.p), y3 = screenY(v3.p);
+    if (allRight || y1 >= kFrameHeight || y3 <= 0) return;
+
+    // One loop over both parts, so that `row` is expanded once. The long edge carries
+    // on through row y2, where the lower edge takes over from the upper one; when the
+    // upper part is wholly above the frame the lower edge starts the walk.
+    int32_t y = y1 < 0 ? 0 : y1;
+    int32_t end = y3 < kFrameHeight ? y3 : kFrameHeight;
+    bool upperVisible = y < y2;
+    Edge longEdge = Edge::between(v1, v3);
+    Edge shortEdge = upperVisible ? Edge::between(v1, v2) : Edge::between(v2, v3);
+    if (y != y1) {
+        longEdge.skip(y - y1);
+        shortEdge.skip(upperVisible ? y - y1 : y - y2);
+    }
+    int32_t lowerFrom = upperVisible ? y2 : -1;  // -1: no switch left to make
+    for (; y < end; ++y) {
+        if (y == lowerFrom) shortEdge = Edge::between(v2, v3);
+        row(y, longEdge, shortEdge);
+        longEdge.advance();
+        shortEdge.advance();
+    }
+}
+
+// The pixels of one row between columns left < right, clipped to the frame.
+struct RowRun {
+    int32_t width;      // right - left before clipping: the divisor of the increments
+    int32_t clipped;    // columns cut off left of 0
+    int32_t count;      // pixels visited
+    bool tailInBuffer;  // a whole group of four at the last visited pixels stays inside
+                        // the buffers (it may run into the next row)
+    uint32_t* pixels;   // the first visited pixel
+    int32_t* depth;     // and its depth entry
+};
+
+// The run of row y (inside 0..674) from column left to right (left < right); false when
+// nothing of it is inside the frame.
+inline bool rowRun(int32_t y, int32_t left, int32_t right, RenderTarget target, RowRun& run) {
+    if (left >= kFrameWidth || right <= 0) return false;
+    int32_t first = left < 0 ? 0 : left;
+    int32_t end = right > kFrameWidth ? kFrameWidth : right;
+    int32_t offset = y * kFrameWidth + first;
+    // On any row but the last, or three columns short of the last row's end, a group of
+    // four starting at any visited pixel stays inside the buffers.
+    bool tailInBuffer = y + 1 < kFrameHeight || end <= kFrameWidth - 4;
+    run = {right - left, first - left,           end - first,
+           tailInBuffer, target.pixels + offset, target.depth + offset};
+    return true;
 }
 
 }  // namespace raster_detail
