@@ -48,3 +48,10 @@ BumpTextureVertex bumpTextureCorner(const ProjectedFace& face, int k, const Corn
 
 // The plain line's endpoint test: both points within columns 0..1199 and rows 0..674.
 bool plainLineInside(ScreenPoint a, ScreenPoint b);
+
+// Draws every face of the frame in `mode`, in array order, from the frame's projected
+// vertices: what setUpFace does for each face projected on its own, with each vertex's
+// corner values formed once for the frame. Faces with an index of vertexCount or more
+// are skipped; Points draws nothing (renderFrame plots its corners).
+void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces,
+                    int faceCount, RenderMode mode);

@@ -1,0 +1,122 @@
+// Whole frames of the dense torus (8,232 faces covering about a third of the frame), one
+// turn of the rotation per iteration, with the median frame time of the turn as a
+// counter, beside the pieces every mode pays: the clears and the per-face work without a
+// drawer.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "pipeline/frame.h"
+#include "pipeline/setup.h"
+#include "scene/mesh.h"
+#include "scene/prepare.h"
+#include "scene/reader.h"
+#include "scene/texcoords.h"
+#include "shading/lightmaps.h"
+#include "shading/lights.h"
+#include "shading/random.h"
+#include "shading/texture.h"
+
+namespace {
+
+constexpr int kTurnFrames = 256;
+
+// Not a mode: setUpFace draws nothing, so a frame is the clears, the rotation and the
+// per-face work alone.
+constexpr RenderMode kNoDrawer = RenderMode(kRenderModeCount);
+
+bool prepareDenseTorus() {
+    if (readModelFile(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds") != ReadStatus::Ok) return false;
+    parseModel();
+    prepareMesh();
+    computeTexCoords(false);
+    resetLights();
+    normaliseLightDirections();
+    buildHighlightMap();
+    buildDiffuseMap();
+    setRandomState(0);
+    makeHeightMap(false);
+    makeStripeTexture();
+    return true;
+}
+
+void prepareBuiltIn() {
+    loadBuiltInShape();
+    prepareMesh();
+    computeTexCoords(false);
+    resetLights();
+    normaliseLightDirections();
+    buildHighlightMap();
+    buildDiffuseMap();
+    setRandomState(0);
+    makeHeightMap(false);
+    makeStripeTexture();
+}
+
+// Renders whole turns, timing each frame; reports the median frame of all turns.
+void runTurns(benchmark::State& state, ViewSettings s) {
+    using Clock = std::chrono::steady_clock;
+    static std::array<double, kTurnFrames> frameMs;
+    double medianSum = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point turnStart = Clock::now();
+        for (int f = 0; f < kTurnFrames; ++f) {
+            s.frameCounter = uint32_t(f);
+            const Clock::time_point start = Clock::now();
+            renderFrame(s);
+            benchmark::ClobberMemory();
+            frameMs[f] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - turnStart).count());
+        std::nth_element(frameMs.begin(), frameMs.begin() + kTurnFrames / 2, frameMs.end());
+        medianSum += frameMs[kTurnFrames / 2];
+    }
+    state.counters["median_ms"] = medianSum / double(state.iterations());
+}
+
+void BM_DenseTorusFrame(benchmark::State& state) {
+    if (!prepareDenseTorus()) {
+        state.SkipWithError("cannot read dense_torus.3ds");
+        return;
+    }
+    ViewSettings s;
+    s.scale = kStartScale;
+    s.objectSource = ObjectSource::FileModel;
+    s.mode = RenderMode(state.range(0));
+    runTurns(state, s);
+}
+BENCHMARK(BM_DenseTorusFrame)
+    ->DenseRange(0, kRenderModeCount)  // the last is no drawer at all
+    ->ArgName("mode")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BuiltInShapeFrame(benchmark::State& state) {
+    prepareBuiltIn();
+    ViewSettings s;
+    s.scale = kStartScale;
+    s.objectSource = ObjectSource::BuiltInShape;
+    s.mode = RenderMode(state.range(0));
+    runTurns(state, s);
+}
+BENCHMARK(BM_BuiltInShapeFrame)
+    ->DenseRange(0, kRenderModeCount - 1)
+    ->ArgName("mode")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Both clears of a frame, as every mode without the trail pays them.
+void BM_FrameClears(benchmark::State& state) {
+    ViewSettings s;
+    s.mode = RenderMode::GouraudLine;
+    for (auto _ : state) {
+        clearFrameBuffers(s);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kFramePixels) * 8);
+}
+BENCHMARK(BM_FrameClears)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
