@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 
 #include "scene/mesh.h"
@@ -251,6 +252,16 @@ const Vertex* formVertices(const ProjectedVertex* vertices, int count, const Cor
     return out;
 }
 
+// Asks for every vertex's diffuse texel before the vertices are formed: the map is larger
+// than the cache, and the reads of one loop then overlap instead of waiting in turn.
+void prefetchVertexColours(int count, const CornerSources& src) {
+    for (int i = 0; i < count; ++i) {
+        const TexCoord c = mapCoordFromNormal(src.normals[i]);
+        _mm_prefetch(reinterpret_cast<const char*>(src.diffuse + c.v * kMapSize + c.u),
+                     _MM_HINT_T0);
+    }
+}
+
 struct FaceList {
     const Face* faces;
     int faceCount;
@@ -276,10 +287,34 @@ void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
     });
 }
 
+// How far ahead the line modes ask for the buffer lines at an edge's endpoints.
+constexpr int kPrefetchFaces = 8;
+
+// The depth and frame lines at a line end, so that the drawer does not wait for them.
+template <typename End>
+void prefetchEnd(const End& e, const RenderTarget& target) {
+    // Ends outside the frame draw nothing; the clamp only keeps the address inside.
+    const uint32_t offset = std::min(uint32_t(e.y * kFrameWidth + e.x), uint32_t(kFramePixels - 1));
+    _mm_prefetch(reinterpret_cast<const char*>(target.depth + offset), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(target.pixels + offset), _MM_HINT_T0);
+}
+
 // The line modes draw the edge from corner 0 to corner 1 only.
 template <typename End, typename Draw>
-void eachFirstEdge(const FaceList& list, const End* ends, Draw draw) {
-    eachFace(list, [&](const Face& f) { draw(ends[f.a], ends[f.b]); });
+void eachFirstEdge(const FaceList& list, const End* ends, const RenderTarget& target, Draw draw) {
+    const int n = list.vertexCount;
+    for (int f = 0; f < list.faceCount; ++f) {
+        if (f + kPrefetchFaces < list.faceCount) {
+            const Face& ahead = list.faces[f + kPrefetchFaces];
+            if (ahead.a < n && ahead.b < n) {
+                prefetchEnd(ends[ahead.a], target);
+                prefetchEnd(ends[ahead.b], target);
+            }
+        }
+        const Face& face = list.faces[f];
+        if (face.a >= n || face.b >= n || face.c >= n) continue;
+        draw(ends[face.a], ends[face.b]);
+    }
 }
 
 FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
@@ -367,9 +402,10 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
                 });
             return;
         case RenderMode::GouraudLine:
+            prefetchVertexColours(vertexCount, src);
             eachFirstEdge(
                 list, formVertices<GouraudLineEnd>(vertices, vertexCount, src, gouraudLineVertex),
-                [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
+                target, [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
                     drawGouraudLine(a, b, target);
                 });
             return;
@@ -386,14 +422,14 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
             eachFirstEdge(
                 list,
                 formVertices<TexturedLineEnd>(vertices, vertexCount, src, normalCoordLineVertex),
-                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
+                target, [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
                     drawTexturedLine(a, b, highlight, target);
                 });
             return;
         case RenderMode::TexturedLine:
             eachFirstEdge(
                 list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
-                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
+                target, [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
                     drawTexturedLine(a, b, tex, target);
                 });
             return;

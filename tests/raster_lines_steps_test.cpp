@@ -1,0 +1,102 @@
+// The depth-tested lines divide every attribute difference by the pixel count; for every
+// count a line in the frame can have, and for the largest differences its endpoints can
+// carry, each pixel must get exactly the value of the truncating division.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "raster/lines.h"
+
+namespace {
+
+constexpr int32_t kClearDepth = int32_t(kDepthClear16_16);
+
+struct Frame {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(kFramePixels, 0);
+    std::vector<int32_t> depth = std::vector<int32_t>(kFramePixels, kClearDepth);
+    RenderTarget target() { return {pixels.data(), depth.data()}; }
+    // Offsets of the pixels drawn in rows y0..y1 since the last call, which are cleared
+    // again.
+    std::vector<int> takeDrawn(int y0, int y1) {
+        std::vector<int> drawn;
+        for (int i = std::min(y0, y1) * kFrameWidth; i < (std::max(y0, y1) + 1) * kFrameWidth;
+             ++i) {
+            if (depth[i] == kClearDepth) continue;
+            drawn.push_back(i);
+            depth[i] = kClearDepth;
+            pixels[i] = 0;
+        }
+        return drawn;
+    }
+};
+
+int32_t at24_8(int32_t from, int32_t to, int32_t i, int32_t n) {
+    return from * 256 + i * ((to - from) * 256 / n);
+}
+
+}  // namespace
+
+TEST(RasterLineSteps, EveryCountWithTheWidestDifferences) {
+    std::vector<uint32_t> map(kTexMapTexels);
+    for (uint32_t i = 0; i < map.size(); ++i) map[i] = i;
+    struct Ends {
+        int16_t z0, z1;
+        uint16_t u0, u1;
+    };
+    // Depths across the whole 16-bit range in both directions, coordinates likewise.
+    const Ends ends[] = {{32767, -32768, 0, 65535}, {-32768, 32767, 65535, 0}, {5, -7, 3, 1}};
+    Frame g, t;
+    for (const Ends& e : ends) {
+        for (int n = 1; n < kFrameWidth; ++n) {
+            const int16_t y = int16_t(n % kFrameHeight);
+            const int row = y * kFrameWidth;
+            drawGouraudLine({0, y, e.z0, 0, 255, 17}, {int16_t(n), y, e.z1, 255, 0, 200},
+                            g.target());
+            drawTexturedLine({0, y, e.z0, e.u0, e.u1}, {int16_t(n), y, e.z1, e.u1, e.u0},
+                             map.data(), t.target());
+            for (int i = 0; i < n; ++i) {
+                const int32_t z = at24_8(e.z0, e.z1, i, n);
+                ASSERT_EQ(g.depth[row + i], z) << n << " " << i;
+                const uint32_t r = uint32_t(at24_8(0, 255, i, n)) >> 8;
+                const uint32_t gr = uint32_t(at24_8(255, 0, i, n)) >> 8;
+                const uint32_t b = uint32_t(at24_8(17, 200, i, n)) >> 8;
+                ASSERT_EQ(g.pixels[row + i], r << 16 | gr << 8 | b) << n << " " << i;
+                const uint32_t u = uint32_t(at24_8(e.u0, e.u1, i, n)) >> 8;
+                const uint32_t v = uint32_t(at24_8(e.u1, e.u0, i, n)) >> 8;
+                ASSERT_EQ(t.depth[row + i], z) << n << " " << i;
+                ASSERT_EQ(t.pixels[row + i], map[(v * 512 + u) % kTexMapTexels]) << n << " " << i;
+            }
+            std::fill_n(g.depth.begin() + row, kFrameWidth, kClearDepth);
+            std::fill_n(t.depth.begin() + row, kFrameWidth, kClearDepth);
+        }
+    }
+}
+
+TEST(RasterLineSteps, MinorSlopesOfEveryCount) {
+    // The steepest lines that still step by rows (a column difference of n - 1 over n rows)
+    // and the shallowest that step by columns, both ways.
+    Frame steep, shallow;
+    for (int n = 2; n < kFrameHeight; ++n) {
+        for (int sign : {-1, 1}) {
+            const int x0 = sign > 0 ? 0 : kFrameWidth - 1;
+            const int y0 = sign > 0 ? 0 : kFrameHeight - 1;
+            drawGouraudLine({int16_t(x0), 0, 0, 0, 0, 0},
+                            {int16_t(x0 + sign * (n - 1)), int16_t(n), 0, 0, 0, 0}, steep.target());
+            drawGouraudLine({0, int16_t(y0), 0, 0, 0, 0},
+                            {int16_t(n), int16_t(y0 + sign * (n - 1)), 0, 0, 0, 0},
+                            shallow.target());
+            const int32_t slope = sign * (n - 1) * 256 / n;
+            std::vector<int> expectSteep, expectShallow;
+            for (int i = 0; i < n; ++i) {
+                expectSteep.push_back(i * kFrameWidth + ((x0 * 256 + i * slope) >> 8));
+                expectShallow.push_back(((y0 * 256 + i * slope) >> 8) * kFrameWidth + i);
+            }
+            std::sort(expectShallow.begin(), expectShallow.end());
+            ASSERT_EQ(steep.takeDrawn(0, n), expectSteep) << n << " " << sign;
+            ASSERT_EQ(shallow.takeDrawn(y0, y0 + sign * (n - 1)), expectShallow)
+                << n << " " << sign;
+        }
+    }
+}
