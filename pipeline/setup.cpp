@@ -287,28 +287,41 @@ void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
     });
 }
 
-// How far ahead the line modes ask for the buffer lines at an edge's endpoints.
-constexpr int kPrefetchFaces = 8;
+// How far ahead the line modes ask for the memory an edge will need.
+constexpr int kPrefetchFaces = 24;
 
-// The depth and frame lines at a line end, so that the drawer does not wait for them.
-template <typename End>
-void prefetchEnd(const End& e, const RenderTarget& target) {
-    // Ends outside the frame draw nothing; the clamp only keeps the address inside.
-    const uint32_t offset = std::min(uint32_t(e.y * kFrameWidth + e.x), uint32_t(kFramePixels - 1));
-    _mm_prefetch(reinterpret_cast<const char*>(target.depth + offset), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(target.pixels + offset), _MM_HINT_T0);
+void prefetch(const void* p) {
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
 }
 
-// The line modes draw the edge from corner 0 to corner 1 only.
-template <typename End, typename Draw>
-void eachFirstEdge(const FaceList& list, const End* ends, const RenderTarget& target, Draw draw) {
+// The depth and frame lines at a line end.
+template <typename End>
+void prefetchBuffers(const End& e, const RenderTarget& target) {
+    // Ends outside the frame draw nothing; the clamp only keeps the address inside.
+    const uint32_t offset =
+        std::min(uint32_t(e.y * kFrameWidth + e.x), uint32_t(kFramePixels - 1));
+    prefetch(target.depth + offset);
+    prefetch(target.pixels + offset);
+}
+
+// The buffer lines and the map texel at a textured line end.
+void prefetchTexturedEnd(const TexturedLineEnd& e, const uint32_t* map,
+                         const RenderTarget& target) {
+    prefetchBuffers(e, target);
+    prefetch(map + ((uint32_t(e.v) * kTexMapSize + e.u) & kTexIndexMask));
+}
+
+// The line modes draw the edge from corner 0 to corner 1 only; `ask(end)` prefetches
+// what drawing from an end will read, some faces ahead.
+template <typename End, typename Ask, typename Draw>
+void eachFirstEdge(const FaceList& list, const End* ends, Ask ask, Draw draw) {
     const int n = list.vertexCount;
     for (int f = 0; f < list.faceCount; ++f) {
         if (f + kPrefetchFaces < list.faceCount) {
             const Face& ahead = list.faces[f + kPrefetchFaces];
             if (ahead.a < n && ahead.b < n) {
-                prefetchEnd(ends[ahead.a], target);
-                prefetchEnd(ends[ahead.b], target);
+                ask(ends[ahead.a]);
+                ask(ends[ahead.b]);
             }
         }
         const Face& face = list.faces[f];
@@ -405,7 +418,7 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
             prefetchVertexColours(vertexCount, src);
             eachFirstEdge(
                 list, formVertices<GouraudLineEnd>(vertices, vertexCount, src, gouraudLineVertex),
-                target, [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
+                [&](const GouraudLineEnd& e) { prefetchBuffers(e, target); }, [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
                     drawGouraudLine(a, b, target);
                 });
             return;
@@ -422,14 +435,15 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
             eachFirstEdge(
                 list,
                 formVertices<TexturedLineEnd>(vertices, vertexCount, src, normalCoordLineVertex),
-                target, [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
+                [&](const TexturedLineEnd& e) { prefetchTexturedEnd(e, highlight, target); },
+                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
                     drawTexturedLine(a, b, highlight, target);
                 });
             return;
         case RenderMode::TexturedLine:
             eachFirstEdge(
                 list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
-                target, [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
+                [&](const TexturedLineEnd& e) { prefetchTexturedEnd(e, tex, target); }, [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
                     drawTexturedLine(a, b, tex, target);
                 });
             return;

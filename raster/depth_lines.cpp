@@ -101,15 +101,25 @@ bool planWalk(End& a, End& b, LineWalk& walk) {
 
 // Visits the walk's pixels in order; `pixel.plot(offset)` depth-tests and writes one
 // pixel and advances the attributes to the next.
-template <typename Pixel>
-void walkLine(const LineWalk& walk, Pixel& pixel) {
+template <int32_t MajorStride, int32_t MinorStride, typename Pixel>
+void walkStrides(const LineWalk& walk, Pixel pixel) {
     int32_t major = walk.major;
     int32_t minor24_8 = walk.minor24_8;
-    for (int32_t i = 0; i < walk.count; ++i) {
-        pixel.plot(major + (minor24_8 >> 8) * walk.minorStride);
-        major += walk.majorStride;
-        minor24_8 += walk.minorSlope24_8;
+    const int32_t slope24_8 = walk.minorSlope24_8;
+    for (int32_t left = walk.count; left > 0; --left) {
+        pixel.plot(major + (minor24_8 >> 8) * MinorStride);
+        major += MajorStride;
+        minor24_8 += slope24_8;
     }
+}
+
+template <typename Pixel>
+void walkLine(const LineWalk& walk, const Pixel& pixel) {
+    // The strides as constants, one loop per stepping direction.
+    if (walk.minorStride == 1)
+        walkStrides<kFrameWidth, 1>(walk, pixel);
+    else
+        walkStrides<1, kFrameWidth>(walk, pixel);
 }
 
 // Depth and the three channels as 24.8 lanes (depth, blue, green, red), one packed add
