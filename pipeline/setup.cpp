@@ -60,6 +60,13 @@ TexturedLineEnd texturedLineEnd(const TexturedVertex& c) {
     return {screenX(c.p), screenY(c.p), c.z, c.u, c.v};
 }
 
+// Where the flat modes read the diffuse map: transposed, the row from x and the column
+// from y.
+uint32_t flatTexelIndex(Float3 n0, Float3 n1, Float3 n2) {
+    const TexCoord c = averageMapCoord(n0, n1, n2);
+    return c.u * kMapSize + c.v;
+}
+
 uint32_t faceColour(const ProjectedFace& face, const CornerSources& src) {
     return flatFaceColour(src.normals[face.index[0]], src.normals[face.index[1]],
                           src.normals[face.index[2]], src.diffuse);
@@ -95,9 +102,7 @@ TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2) {
 }
 
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse) {
-    // Transposed: the row comes from x and the column from y.
-    const TexCoord c = averageMapCoord(n0, n1, n2);
-    return diffuse[c.u * kMapSize + c.v] | kOpaque;
+    return diffuse[flatTexelIndex(n0, n1, n2)] | kOpaque;
 }
 
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2) {
@@ -268,20 +273,21 @@ struct FaceList {
     int vertexCount;
 };
 
-// Calls draw(face) in array order for every face whose indices lie below the vertex count.
+// Calls draw(face, index) in array order for every face whose indices lie below the
+// vertex count.
 template <typename Draw>
 void eachFace(const FaceList& list, Draw draw) {
     const int n = list.vertexCount;
     for (int f = 0; f < list.faceCount; ++f) {
         const Face& face = list.faces[f];
         if (face.a >= n || face.b >= n || face.c >= n) continue;
-        draw(face);
+        draw(face, f);
     }
 }
 
 template <typename Vertex, typename Draw>
 void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
-    eachFace(list, [&](const Face& f) {
+    eachFace(list, [&](const Face& f, int) {
         const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
         draw(v);
     });
@@ -298,8 +304,7 @@ void prefetch(const void* p) {
 template <typename End>
 void prefetchBuffers(const End& e, const RenderTarget& target) {
     // Ends outside the frame draw nothing; the clamp only keeps the address inside.
-    const uint32_t offset =
-        std::min(uint32_t(e.y * kFrameWidth + e.x), uint32_t(kFramePixels - 1));
+    const uint32_t offset = std::min(uint32_t(e.y * kFrameWidth + e.x), uint32_t(kFramePixels - 1));
     prefetch(target.depth + offset);
     prefetch(target.pixels + offset);
 }
@@ -347,8 +352,24 @@ TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, uint16_t i, const C
     return texturedLineEnd(texCoordVertex(v, i, src));
 }
 
-uint32_t faceColour(const Face& f, const CornerSources& src) {
-    return flatFaceColour(src.normals[f.a], src.normals[f.b], src.normals[f.c], src.diffuse);
+// The flat modes' colour of every face, formed before any face is drawn: the texel
+// positions first, each texel asked for at once, then the texels. The reads then overlap,
+// where one read per face between two triangles would wait for the memory each time.
+// Faces that will be skipped get no colour.
+const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
+    static uint32_t colours[kMaxFaces];
+    const int n = list.vertexCount;
+    auto valid = [n](const Face& face) { return face.a < n && face.b < n && face.c < n; };
+    for (int f = 0; f < list.faceCount; ++f) {
+        const Face& face = list.faces[f];
+        if (!valid(face)) continue;
+        colours[f] = flatTexelIndex(src.normals[face.a], src.normals[face.b], src.normals[face.c]);
+        prefetch(src.diffuse + colours[f]);
+    }
+    for (int f = 0; f < list.faceCount; ++f) {
+        if (valid(list.faces[f])) colours[f] = src.diffuse[colours[f]] | kOpaque;
+    }
+    return colours;
 }
 
 }  // namespace
@@ -367,13 +388,15 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
             return;
         case RenderMode::FlatShading: {
             const FlatVertex* v = formVertices<FlatVertex>(vertices, vertexCount, src, flatVertex);
-            eachFace(list, [&](const Face& f) {
+            const uint32_t* colours = faceColours(list, src);
+            eachFace(list, [&](const Face& f, int index) {
                 const FlatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
-                drawFlatTriangle(c, faceColour(f, src), target);
+                drawFlatTriangle(c, colours[index], target);
             });
             return;
         }
         case RenderMode::GouraudShading:
+            prefetchVertexColours(vertexCount, src);
             eachTriangle(list,
                          formVertices<GouraudVertex>(vertices, vertexCount, src, gouraudVertex),
                          [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
@@ -394,6 +417,7 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
                          [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
             return;
         case RenderMode::GouraudTexture:
+            prefetchVertexColours(vertexCount, src);
             eachTriangle(list,
                          formVertices<GouraudTexturedVertex>(vertices, vertexCount, src,
                                                              gouraudTexturedVertex),
@@ -418,16 +442,18 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
             prefetchVertexColours(vertexCount, src);
             eachFirstEdge(
                 list, formVertices<GouraudLineEnd>(vertices, vertexCount, src, gouraudLineVertex),
-                [&](const GouraudLineEnd& e) { prefetchBuffers(e, target); }, [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
+                [&](const GouraudLineEnd& e) { prefetchBuffers(e, target); },
+                [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
                     drawGouraudLine(a, b, target);
                 });
             return;
         case RenderMode::FlatFloatDepth: {
             const FlatFloatVertex* v =
                 formVertices<FlatFloatVertex>(vertices, vertexCount, src, flatFloatVertex);
-            eachFace(list, [&](const Face& f) {
+            const uint32_t* colours = faceColours(list, src);
+            eachFace(list, [&](const Face& f, int index) {
                 const FlatFloatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
-                drawFlatTriangleFloatDepth(c, faceColour(f, src), target);
+                drawFlatTriangleFloatDepth(c, colours[index], target);
             });
             return;
         }
@@ -443,12 +469,13 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
         case RenderMode::TexturedLine:
             eachFirstEdge(
                 list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
-                [&](const TexturedLineEnd& e) { prefetchTexturedEnd(e, tex, target); }, [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
+                [&](const TexturedLineEnd& e) { prefetchTexturedEnd(e, tex, target); },
+                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
                     drawTexturedLine(a, b, tex, target);
                 });
             return;
         case RenderMode::SimpleLine:
-            eachFace(list, [&](const Face& f) {
+            eachFace(list, [&](const Face& f, int) {
                 const ScreenPoint a = vertices[f.a].p;
                 const ScreenPoint b = vertices[f.b].p;
                 if (!plainLineInside(a, b)) return;
