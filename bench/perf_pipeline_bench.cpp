@@ -107,6 +107,33 @@ BENCHMARK(BM_BuiltInShapeFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The rotation of the torus's vertices and normals, in SSE2 lanes and one point at a
+// time.
+void BM_RotateDenseTorus(benchmark::State& state) {
+    if (!prepareDenseTorus()) {
+        state.SkipWithError("cannot read dense_torus.3ds");
+        return;
+    }
+    const bool lanes = state.range(0) != 0;
+    const Mesh& m = mesh();
+    static Float3 out[kMaxVertices];
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        const Rotation r = frameRotation(frame, ObjectSource::FileModel);
+        for (const Float3* in : {m.vertices, m.vertexNormals}) {
+            if (lanes) {
+                rotatePoints(in, out, m.vertexCount, r);
+            } else {
+                for (int i = 0; i < m.vertexCount; ++i) out[i] = rotatePoint(in[i], r);
+            }
+        }
+        frame = (frame + 1) % kTurnFrames;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * m.vertexCount);
+}
+BENCHMARK(BM_RotateDenseTorus)->Arg(0)->Arg(1)->ArgName("sse2");
+
 // Both clears of a frame, as every mode without the trail pays them.
 void BM_FrameClears(benchmark::State& state) {
     ViewSettings s;

@@ -32,16 +32,6 @@ void fillWords(uint32_t* words, uint32_t value) {
     std::wmemset(reinterpret_cast<wchar_t*>(words), wchar_t(value), kFramePixels);
 }
 
-Float3 rotatePoint(Float3 p, const Rotation& r) {
-    // Each coordinate is two exact products and a sum in double, rounded to float once;
-    // z1 goes into the second turn already rounded.
-    const float y1 = float(double(p.y) * r.cosB + double(p.z) * r.sinB);
-    const float z1 = float(double(p.z) * r.cosB - double(p.y) * r.sinB);
-    const float x2 = float(double(p.x) * r.cosA - double(z1) * r.sinA);
-    const float z2 = float(double(p.x) * r.sinA + double(z1) * r.cosA);
-    return {x2, y1, z2};
-}
-
 bool insideFrame(int16_t x, int16_t y) {
     return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
 }
@@ -95,8 +85,39 @@ Rotation frameRotation(uint32_t frameCounter, ObjectSource source) {
     return r;
 }
 
+Float3 rotatePoint(Float3 p, const Rotation& r) {
+    // Each coordinate is two exact products and a sum in double, rounded to float once;
+    // z1 goes into the second turn already rounded.
+    const float y1 = float(double(p.y) * r.cosB + double(p.z) * r.sinB);
+    const float z1 = float(double(p.z) * r.cosB - double(p.y) * r.sinB);
+    const float x2 = float(double(p.x) * r.cosA - double(z1) * r.sinA);
+    const float z2 = float(double(p.x) * r.sinA + double(z1) * r.cosA);
+    return {x2, y1, z2};
+}
+
 void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r) {
-    for (int i = 0; i < count; ++i) out[i] = rotatePoint(in[i], r);
+    // rotatePoint with both coordinates of a turn in the two lanes of one double vector:
+    // the same exact products, the same sums (a - b is a + (-b) to the bit) and the same
+    // rounding to float.
+    const __m128d cosB = _mm_set1_pd(r.cosB);
+    const __m128d sinBNegSinB = _mm_set_pd(-double(r.sinB), r.sinB);
+    const __m128d cosASinA = _mm_set_pd(r.sinA, r.cosA);
+    const __m128d negSinACosA = _mm_set_pd(r.cosA, -double(r.sinA));
+    for (int i = 0; i < count; ++i) {
+        const Float3 p = in[i];
+        // About x: (y1, z1) = (y cos b + z sin b, z cos b - y sin b).
+        const __m128d yz = _mm_set_pd(p.z, p.y);
+        const __m128d zy = _mm_shuffle_pd(yz, yz, 1);
+        const __m128 yz1 =
+            _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(yz, cosB), _mm_mul_pd(zy, sinBNegSinB)));
+        // About y, from the rounded z1: (x2, z2) = (x cos a - z1 sin a, x sin a + z1 cos a).
+        const __m128d z1 = _mm_unpackhi_pd(_mm_cvtps_pd(yz1), _mm_cvtps_pd(yz1));
+        const __m128d x = _mm_set1_pd(p.x);
+        const __m128 xz2 =
+            _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(x, cosASinA), _mm_mul_pd(z1, negSinACosA)));
+        out[i] = {_mm_cvtss_f32(xz2), _mm_cvtss_f32(yz1),
+                  _mm_cvtss_f32(_mm_shuffle_ps(xz2, xz2, 1))};
+    }
 }
 
 ProjectedVertex projectVertex(Float3 v, const ViewSettings& settings) {

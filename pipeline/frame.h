@@ -59,7 +59,10 @@ struct Rotation {
     float cosA, sinA, cosB, sinB;
 };
 Rotation frameRotation(uint32_t frameCounter, ObjectSource source);
-// Turns `count` points about x by b, then about y by a.
+// Turns a point about x by b, then about y by a: each coordinate is formed in double and
+// rounded to float once.
+Float3 rotatePoint(Float3 p, const Rotation& r);
+// rotatePoint for `count` points, two coordinates at a time in SSE2 lanes.
 void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r);
 // Projects one rotated point with the settings' scale and offsets.
 ProjectedVertex projectVertex(Float3 rotated, const ViewSettings& settings);

@@ -3,7 +3,11 @@
 // depth must agree, in every mode, whatever the zoom.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "app/settings.h"
 #include "pipeline/frame.h"
@@ -66,7 +70,47 @@ void expectSameFrames(ObjectSource source, const char* name) {
     }
 }
 
+// Equal bits, or both not a number: which NaN comes out of an operation on two depends on
+// the order in which the compiler hands over the operands, and nothing reads its bits.
+bool sameFloat(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (a != a && b != b);
+}
+
 }  // namespace
+
+TEST(PipelineRotationLanes, MatchesOnePointAtATimeToTheBit) {
+    std::mt19937 rng(7);
+    auto anyFloat = [&] { return std::bit_cast<float>(uint32_t(rng())); };
+    auto unitish = [&] { return float(int32_t(rng() % 2000001) - 1000000) * 1e-6f; };
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              1.0f,
+                              -1.0f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    std::vector<Float3> points;
+    for (float x : specials)
+        for (float y : specials)
+            for (float z : specials) points.push_back({x, y, z});
+    for (int i = 0; i < 20000; ++i) points.push_back({unitish(), unitish(), unitish()});
+    for (int i = 0; i < 20000; ++i) points.push_back({anyFloat(), anyFloat(), anyFloat()});
+    std::vector<Float3> lanes(points.size());
+    for (ObjectSource source : {ObjectSource::FileModel, ObjectSource::BuiltInShape}) {
+        for (uint32_t frame : {0u, 1u, 64u, 100u, 128u, 255u}) {
+            const Rotation r = frameRotation(frame, source);
+            rotatePoints(points.data(), lanes.data(), int(points.size()), r);
+            for (size_t i = 0; i < points.size(); ++i) {
+                const Float3 one = rotatePoint(points[i], r);
+                ASSERT_TRUE(sameFloat(one.x, lanes[i].x) && sameFloat(one.y, lanes[i].y) &&
+                            sameFloat(one.z, lanes[i].z))
+                    << "point " << i << ", frame " << frame;
+            }
+        }
+    }
+}
 
 TEST(PipelineFaces, BuiltInShapeMatchesFaceByFace) {
     prepareShading();
