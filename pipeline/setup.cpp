@@ -257,13 +257,16 @@ const Vertex* formVertices(const ProjectedVertex* vertices, int count, const Cor
     return out;
 }
 
+void prefetch(const void* p) {
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+}
+
 // Asks for every vertex's diffuse texel before the vertices are formed: the map is larger
 // than the cache, and the reads of one loop then overlap instead of waiting in turn.
 void prefetchVertexColours(int count, const CornerSources& src) {
     for (int i = 0; i < count; ++i) {
         const TexCoord c = mapCoordFromNormal(src.normals[i]);
-        _mm_prefetch(reinterpret_cast<const char*>(src.diffuse + c.v * kMapSize + c.u),
-                     _MM_HINT_T0);
+        prefetch(src.diffuse + c.v * kMapSize + c.u);
     }
 }
 
@@ -293,46 +296,10 @@ void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
     });
 }
 
-// How far ahead the line modes ask for the memory an edge will need.
-constexpr int kPrefetchFaces = 24;
-
-void prefetch(const void* p) {
-    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
-}
-
-// The depth and frame lines at a line end.
-template <typename End>
-void prefetchBuffers(const End& e, const RenderTarget& target) {
-    // Ends outside the frame draw nothing; the clamp only keeps the address inside.
-    const uint32_t offset = std::min(uint32_t(e.y * kFrameWidth + e.x), uint32_t(kFramePixels - 1));
-    prefetch(target.depth + offset);
-    prefetch(target.pixels + offset);
-}
-
-// The buffer lines and the map texel at a textured line end.
-void prefetchTexturedEnd(const TexturedLineEnd& e, const uint32_t* map,
-                         const RenderTarget& target) {
-    prefetchBuffers(e, target);
-    prefetch(map + ((uint32_t(e.v) * kTexMapSize + e.u) & kTexIndexMask));
-}
-
-// The line modes draw the edge from corner 0 to corner 1 only; `ask(end)` prefetches
-// what drawing from an end will read, some faces ahead.
-template <typename End, typename Ask, typename Draw>
-void eachFirstEdge(const FaceList& list, const End* ends, Ask ask, Draw draw) {
-    const int n = list.vertexCount;
-    for (int f = 0; f < list.faceCount; ++f) {
-        if (f + kPrefetchFaces < list.faceCount) {
-            const Face& ahead = list.faces[f + kPrefetchFaces];
-            if (ahead.a < n && ahead.b < n) {
-                ask(ends[ahead.a]);
-                ask(ends[ahead.b]);
-            }
-        }
-        const Face& face = list.faces[f];
-        if (face.a >= n || face.b >= n || face.c >= n) continue;
-        draw(ends[face.a], ends[face.b]);
-    }
+// The line modes draw the edge from corner 0 to corner 1 only.
+template <typename End, typename Draw>
+void eachFirstEdge(const FaceList& list, const End* ends, Draw draw) {
+    eachFace(list, [&](const Face& f, int) { draw(ends[f.a], ends[f.b]); });
 }
 
 FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
@@ -442,7 +409,6 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
             prefetchVertexColours(vertexCount, src);
             eachFirstEdge(
                 list, formVertices<GouraudLineEnd>(vertices, vertexCount, src, gouraudLineVertex),
-                [&](const GouraudLineEnd& e) { prefetchBuffers(e, target); },
                 [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
                     drawGouraudLine(a, b, target);
                 });
@@ -461,7 +427,6 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
             eachFirstEdge(
                 list,
                 formVertices<TexturedLineEnd>(vertices, vertexCount, src, normalCoordLineVertex),
-                [&](const TexturedLineEnd& e) { prefetchTexturedEnd(e, highlight, target); },
                 [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
                     drawTexturedLine(a, b, highlight, target);
                 });
@@ -469,7 +434,6 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
         case RenderMode::TexturedLine:
             eachFirstEdge(
                 list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
-                [&](const TexturedLineEnd& e) { prefetchTexturedEnd(e, tex, target); },
                 [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
                     drawTexturedLine(a, b, tex, target);
                 });
