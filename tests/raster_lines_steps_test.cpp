@@ -100,3 +100,49 @@ TEST(RasterLineSteps, MinorSlopesOfEveryCount) {
         }
     }
 }
+
+namespace {
+
+// The plain line from its definition: 16.16 columns from the top endpoint, the step
+// divided by the row count, one run per row from where the line enters it to where it
+// leaves it.
+void modelPlainLine(std::vector<uint32_t>& target, int x1, int y1, int x2, int y2) {
+    auto run = [&](int64_t a, int64_t b, int y) {
+        const int64_t lo = std::min(a, b), hi = std::max(a, b);
+        for (int64_t x = lo; x < std::max(hi, lo + 1); ++x)
+            target[y * kFrameWidth + x] = kPlainLineColour;
+    };
+    if (y1 == y2) return run(x1, x2, y1);
+    if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+    const int64_t rows = y2 - y1 + 1;
+    const int64_t step = (int64_t(x2) - x1) * 65536 / rows;
+    int64_t p = int64_t(x1) * 65536 + 0x7FFF;
+    for (int y = y1; y <= y2; ++y, p += step) run(p >> 16, (p + step) >> 16, y);
+}
+
+}  // namespace
+
+TEST(RasterLineSteps, PlainLineStepOfEveryRowCount) {
+    std::vector<uint32_t> drawn(kFramePixels, 0), model(kFramePixels, 0);
+    const LineTarget saved = lineTarget();
+    setLineTarget({drawn.data(), kFrameWidth});
+    for (int rows = 2; rows <= kFrameHeight; ++rows) {
+        const int y2 = rows - 1;
+        // The widest columns both ways, and slopes just around one column per row.
+        for (int x2 : {kFrameWidth - 1, rows - 1, rows - 2, rows, 1}) {
+            if (x2 < 0 || x2 >= kFrameWidth) continue;
+            for (bool mirrored : {false, true}) {
+                const int xa = mirrored ? kFrameWidth - 1 : 0;
+                const int xb = mirrored ? kFrameWidth - 1 - x2 : x2;
+                drawPlainLine(xa, 0, xb, y2);
+                modelPlainLine(model, xa, 0, xb, y2);
+                const auto end = drawn.begin() + rows * kFrameWidth;
+                ASSERT_TRUE(std::equal(drawn.begin(), end, model.begin()))
+                    << rows << " rows to column " << xb;
+                std::fill(drawn.begin(), end, 0u);
+                std::fill(model.begin(), model.begin() + rows * kFrameWidth, 0u);
+            }
+        }
+    }
+    setLineTarget(saved);
+}
