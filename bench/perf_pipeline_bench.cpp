@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <vector>
 
 #include "pipeline/frame.h"
 #include "pipeline/setup.h"
+#include "raster/lines.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"
@@ -133,6 +135,78 @@ void BM_RotateDenseTorus(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * m.vertexCount);
 }
 BENCHMARK(BM_RotateDenseTorus)->Arg(0)->Arg(1)->ArgName("sse2");
+
+// The first edges of one dense-torus frame as the line modes hand them over, drawn into
+// freshly cleared buffers: the line drawers on a mesh's short lines, without the rest of
+// the frame.
+struct TorusEdges {
+    std::vector<GouraudLineEnd> gouraud;  // endpoint pairs
+    std::vector<TexturedLineEnd> textured;
+};
+
+const TorusEdges& torusEdges() {
+    static TorusEdges edges;
+    if (!edges.gouraud.empty() || !prepareDenseTorus()) return edges;
+    ViewSettings s;
+    s.scale = kStartScale;
+    s.mode = kNoDrawer;
+    s.frameCounter = 100;
+    renderFrame(s);
+    const Mesh& m = mesh();
+    const ProjectedVertex* v = projectedVertices();
+    for (int f = 0; f < m.faceCount; ++f) {
+        for (uint16_t i : {m.faces[f].a, m.faces[f].b}) {
+            const int16_t x = screenX(v[i].p), y = screenY(v[i].p);
+            const TexCoord c = mapCoordFromNormal(rotatedNormals()[i]);
+            const uint32_t colour = diffuseMap()[c.v * kMapSize + c.u];
+            edges.gouraud.push_back({x, y, v[i].z, uint16_t(colour >> 16 & 0xFF),
+                                     uint16_t(colour >> 8 & 0xFF), uint16_t(colour & 0xFF)});
+            edges.textured.push_back({x, y, v[i].z, c.u, c.v});
+        }
+    }
+    return edges;
+}
+
+template <typename Draw>
+void runEdges(benchmark::State& state, size_t ends, Draw draw) {
+    if (ends == 0) {
+        state.SkipWithError("cannot read dense_torus.3ds");
+        return;
+    }
+    const ViewSettings s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearFrameBuffers(s);
+        state.ResumeTiming();
+        for (size_t i = 0; i < ends; i += 2) draw(i);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(ends / 2));
+}
+
+void BM_DenseTorusEdgesGouraud(benchmark::State& state) {
+    const TorusEdges& e = torusEdges();
+    runEdges(state, e.gouraud.size(),
+             [&](size_t i) { drawGouraudLine(e.gouraud[i], e.gouraud[i + 1], frameTarget()); });
+}
+BENCHMARK(BM_DenseTorusEdgesGouraud)->Unit(benchmark::kMicrosecond);
+
+void BM_DenseTorusEdgesTextured(benchmark::State& state) {
+    const TorusEdges& e = torusEdges();
+    runEdges(state, e.textured.size(), [&](size_t i) {
+        drawTexturedLine(e.textured[i], e.textured[i + 1], highlightMap(), frameTarget());
+    });
+}
+BENCHMARK(BM_DenseTorusEdgesTextured)->Unit(benchmark::kMicrosecond);
+
+void BM_DenseTorusEdgesPlain(benchmark::State& state) {
+    const TorusEdges& e = torusEdges();
+    resetLineTarget();
+    runEdges(state, e.gouraud.size(), [&](size_t i) {
+        drawPlainLine(e.gouraud[i].x, e.gouraud[i].y, e.gouraud[i + 1].x, e.gouraud[i + 1].y);
+    });
+}
+BENCHMARK(BM_DenseTorusEdgesPlain)->Unit(benchmark::kMicrosecond);
 
 // Both clears of a frame, as every mode without the trail pays them.
 void BM_FrameClears(benchmark::State& state) {
