@@ -17,18 +17,19 @@ struct Frame {
     std::vector<uint32_t> pixels = std::vector<uint32_t>(kFramePixels, 0);
     std::vector<int32_t> depth = std::vector<int32_t>(kFramePixels, kClearDepth);
     RenderTarget target() { return {pixels.data(), depth.data()}; }
-    // Offsets of the pixels drawn in rows y0..y1 since the last call, which are cleared
-    // again.
-    std::vector<int> takeDrawn(int y0, int y1) {
-        std::vector<int> drawn;
-        for (int i = std::min(y0, y1) * kFrameWidth; i < (std::max(y0, y1) + 1) * kFrameWidth;
-             ++i) {
-            if (depth[i] == kClearDepth) continue;
-            drawn.push_back(i);
+    // Whether every pixel at `offsets` was drawn; they are cleared again, so that a frame
+    // that is all clear at the end of a test has had no other pixel drawn.
+    bool takeDrawn(const std::vector<int>& offsets) {
+        bool all = true;
+        for (int i : offsets) {
+            all = all && depth[i] != kClearDepth;
             depth[i] = kClearDepth;
             pixels[i] = 0;
         }
-        return drawn;
+        return all;
+    }
+    bool allClear() const {
+        return std::all_of(depth.begin(), depth.end(), [](int32_t d) { return d == kClearDepth; });
     }
 };
 
@@ -93,37 +94,43 @@ TEST(RasterLineSteps, MinorSlopesOfEveryCount) {
                 expectSteep.push_back(i * kFrameWidth + ((x0 * 256 + i * slope) >> 8));
                 expectShallow.push_back(((y0 * 256 + i * slope) >> 8) * kFrameWidth + i);
             }
-            std::sort(expectShallow.begin(), expectShallow.end());
-            ASSERT_EQ(steep.takeDrawn(0, n), expectSteep) << n << " " << sign;
-            ASSERT_EQ(shallow.takeDrawn(y0, y0 + sign * (n - 1)), expectShallow)
-                << n << " " << sign;
+            ASSERT_TRUE(steep.takeDrawn(expectSteep)) << n << " " << sign;
+            ASSERT_TRUE(shallow.takeDrawn(expectShallow)) << n << " " << sign;
         }
     }
+    // Nothing beyond the expected pixels.
+    EXPECT_TRUE(steep.allClear());
+    EXPECT_TRUE(shallow.allClear());
 }
 
 namespace {
 
-// The plain line from its definition: 16.16 columns from the top endpoint, the step
-// divided by the row count, one run per row from where the line enters it to where it
-// leaves it.
-void modelPlainLine(std::vector<uint32_t>& target, int x1, int y1, int x2, int y2) {
+// The offsets of the plain line from its definition: 16.16 columns from the top endpoint,
+// the step divided by the row count, one run per row from where the line enters it to
+// where it leaves it.
+std::vector<int> modelPlainLine(int x1, int y1, int x2, int y2) {
+    std::vector<int> offsets;
     auto run = [&](int64_t a, int64_t b, int y) {
         const int64_t lo = std::min(a, b), hi = std::max(a, b);
         for (int64_t x = lo; x < std::max(hi, lo + 1); ++x)
-            target[y * kFrameWidth + x] = kPlainLineColour;
+            offsets.push_back(int(y * kFrameWidth + x));
     };
-    if (y1 == y2) return run(x1, x2, y1);
+    if (y1 == y2) {
+        run(x1, x2, y1);
+        return offsets;
+    }
     if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
     const int64_t rows = y2 - y1 + 1;
     const int64_t step = (int64_t(x2) - x1) * 65536 / rows;
     int64_t p = int64_t(x1) * 65536 + 0x7FFF;
     for (int y = y1; y <= y2; ++y, p += step) run(p >> 16, (p + step) >> 16, y);
+    return offsets;
 }
 
 }  // namespace
 
 TEST(RasterLineSteps, PlainLineStepOfEveryRowCount) {
-    std::vector<uint32_t> drawn(kFramePixels, 0), model(kFramePixels, 0);
+    std::vector<uint32_t> drawn(kFramePixels, 0);
     const LineTarget saved = lineTarget();
     setLineTarget({drawn.data(), kFrameWidth});
     for (int rows = 2; rows <= kFrameHeight; ++rows) {
@@ -135,14 +142,15 @@ TEST(RasterLineSteps, PlainLineStepOfEveryRowCount) {
                 const int xa = mirrored ? kFrameWidth - 1 : 0;
                 const int xb = mirrored ? kFrameWidth - 1 - x2 : x2;
                 drawPlainLine(xa, 0, xb, y2);
-                modelPlainLine(model, xa, 0, xb, y2);
-                const auto end = drawn.begin() + rows * kFrameWidth;
-                ASSERT_TRUE(std::equal(drawn.begin(), end, model.begin()))
-                    << rows << " rows to column " << xb;
-                std::fill(drawn.begin(), end, 0u);
-                std::fill(model.begin(), model.begin() + rows * kFrameWidth, 0u);
+                // Each expected pixel is checked and cleared; what is left at the end was
+                // drawn where it should not have been.
+                for (int i : modelPlainLine(xa, 0, xb, y2)) {
+                    ASSERT_EQ(drawn[i], kPlainLineColour) << rows << " rows to column " << xb;
+                    drawn[i] = 0;
+                }
             }
         }
     }
     setLineTarget(saved);
+    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](uint32_t p) { return p == 0; }));
 }
