@@ -36,13 +36,30 @@ bool insideFrame(int16_t x, int16_t y) {
     return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
 }
 
-// plotCorners for a face of the projected vertices.
-void plotFaceCorners(const ProjectedVertex* vertices, const Face& face, uint32_t* pixels) {
-    for (uint16_t i : {face.a, face.b, face.c}) {
-        const int16_t x = screenX(vertices[i].p);
-        const int16_t y = screenY(vertices[i].p);
-        if (!insideFrame(x, y)) return;
-        pixels[y * kFrameWidth + x] = kPointColour;
+// plotCorners for every face, one store per plotted vertex. A face plots its corners in
+// order up to the first one off screen; every plot stores the same white, so marking the
+// vertices that some face plots and then storing each once gives the frame that plotting
+// face by face gives, with a sixth of the stores into the frame.
+void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
+               uint32_t* pixels) {
+    static uint8_t inside[kMaxVertices];
+    static uint8_t plotted[kMaxVertices];
+    for (int i = 0; i < vertexCount; ++i) {
+        inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
+        plotted[i] = 0;
+    }
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = faces[f];
+        if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
+        const uint8_t first = inside[face.a];
+        const uint8_t second = first & inside[face.b];
+        plotted[face.a] |= first;
+        plotted[face.b] |= second;
+        plotted[face.c] |= second & inside[face.c];
+    }
+    for (int i = 0; i < vertexCount; ++i) {
+        if (plotted[i])
+            pixels[screenY(vertices[i].p) * kFrameWidth + screenX(vertices[i].p)] = kPointColour;
     }
 }
 
@@ -180,15 +197,10 @@ void renderFrame(const ViewSettings& settings) {
     // it: a corner's projection depends on its vertex alone, so every face still gets the
     // values projectFace would give it, at a third of the work.
     projectVertices(rotatedVertexStore, projectedStore, vertexCount, settings);
-    if (settings.mode != RenderMode::Points) {
+    if (settings.mode == RenderMode::Points) {
+        plotFaces(projectedStore, vertexCount, m.faces, faceCount, frameBuffer());
+    } else {
         drawFrameFaces(projectedStore, vertexCount, m.faces, faceCount, settings.mode);
-        return;
-    }
-    uint32_t* pixels = frameBuffer();
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = m.faces[f];
-        if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
-        plotFaceCorners(projectedStore, face, pixels);
     }
 }
 
