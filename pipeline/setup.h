@@ -46,6 +46,16 @@ BumpVertex bumpCorner(const ProjectedFace& face, int k, const CornerSources& src
 // The bump corner with the texture coordinate a second time.
 BumpTextureVertex bumpTextureCorner(const ProjectedFace& face, int k, const CornerSources& src);
 
+// The same values for vertex i of the mesh, projected as v: what every corner using the
+// vertex gets.
+GouraudVertex gouraudVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+TexturedVertex normalCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+TexturedVertex texCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+GouraudTexturedVertex gouraudTexturedVertex(const ProjectedVertex& v, uint16_t i,
+                                            const CornerSources& src);
+BumpVertex bumpVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+
 // The plain line's endpoint test: both points within columns 0..1199 and rows 0..674.
 bool plainLineInside(ScreenPoint a, ScreenPoint b);
 

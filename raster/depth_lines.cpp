@@ -44,18 +44,18 @@ int32_t divideTruncating(int32_t d, uint64_t inverse) {
     return (q ^ sign) - sign;
 }
 
-// How a line steps through both buffers (same pitch, so one offset serves both). Pixel i
-// lies at major + i majorStride + floor(minor / 256) minorStride, the minor coordinate
-// advancing by its 24.8 slope per pixel. Vertical and horizontal lines are the ones whose
-// slope is 0, diagonal ones have a slope of exactly one pixel: the one walk gives their
-// pixels too.
+// How a line steps through both buffers (same pitch, so one offset serves both). Lines
+// steeper than the diagonal step by rows: pixel i lies at row y_A + i and column
+// floor(minor / 256), the minor coordinate advancing by its 24.8 slope per pixel; the
+// others step by columns, with rows and columns exchanged. Vertical and horizontal lines
+// are the ones whose slope is 0, diagonal ones have a slope of exactly one pixel: the one
+// walk gives their pixels too.
 struct LineWalk {
-    int32_t count = 0;           // pixels drawn: A included, B excluded
-    uint64_t inverse = 0;        // divides by count
-    int32_t major = 0;           // offset of A's row (steep lines) or column (the others)
-    int32_t majorStride = 0;     // one row or one column
-    int32_t minorStride = 0;     // the other
-    int32_t minor24_8 = 0;       // A's column (steep lines) or row (the others)
+    int32_t count = 0;     // pixels drawn: A included, B excluded
+    uint64_t inverse = 0;  // divides by count
+    bool byRows = false;
+    int32_t major = 0;           // offset of A's row (by rows) or column (by columns)
+    int32_t minor24_8 = 0;       // A's column (by rows) or row (by columns)
     int32_t minorSlope24_8 = 0;  // truncated toward zero
 };
 
@@ -83,16 +83,13 @@ bool planWalk(End& a, End& b, LineWalk& walk) {
     walk.count = byRows ? dy : dx;
     if (walk.count == 0) return false;
     walk.inverse = kStepInverses.of[walk.count];
+    walk.byRows = byRows;
     if (byRows) {
         walk.major = a.y * kFrameWidth;
-        walk.majorStride = kFrameWidth;
-        walk.minorStride = 1;
         walk.minor24_8 = a.x * kFrac24_8;
         walk.minorSlope24_8 = increment24_8(a.x, b.x, walk);
     } else {
         walk.major = a.x;
-        walk.majorStride = 1;
-        walk.minorStride = kFrameWidth;
         walk.minor24_8 = a.y * kFrac24_8;
         walk.minorSlope24_8 = increment24_8(a.y, b.y, walk);
     }
@@ -116,7 +113,7 @@ void walkStrides(const LineWalk& walk, Pixel pixel) {
 template <typename Pixel>
 void walkLine(const LineWalk& walk, const Pixel& pixel) {
     // The strides as constants, one loop per stepping direction.
-    if (walk.minorStride == 1)
+    if (walk.byRows)
         walkStrides<kFrameWidth, 1>(walk, pixel);
     else
         walkStrides<1, kFrameWidth>(walk, pixel);
