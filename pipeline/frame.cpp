@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cwchar>
 
 #include "pipeline/setup.h"
 #include "scene/mesh.h"
@@ -14,6 +15,7 @@ namespace {
 
 Float3 rotatedVertexStore[kMaxVertices];
 Float3 rotatedNormalStore[kMaxVertices];
+ProjectedVertex projectedStore[kMaxVertices];
 
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
 
@@ -21,27 +23,44 @@ constexpr uint32_t kPointColour = 0xFFFFFFFFu;
 constexpr uint32_t kFixedCosBBits = 0x3F7C1C5Cu;
 constexpr uint32_t kFixedSinBBits = 0x3E31D0D4u;
 
-// Both buffers start 16-byte aligned and hold a multiple of four words.
-static_assert(kFramePixels % 4 == 0);
+// The C library's block fills run at about twice the speed of a 16-byte store loop on
+// buffers of this size; the wide-character fill writes 32-bit words, as wide characters
+// are here.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
 
 void fillWords(uint32_t* words, uint32_t value) {
-    const __m128i fill = _mm_set1_epi32(int32_t(value));
-    auto* out = reinterpret_cast<__m128i*>(words);
-    for (int i = 0; i < kFramePixels / 4; ++i) _mm_store_si128(out + i, fill);
-}
-
-Float3 rotatePoint(Float3 p, const Rotation& r) {
-    // Each coordinate is two exact products and a sum in double, rounded to float once;
-    // z1 goes into the second turn already rounded.
-    const float y1 = float(double(p.y) * r.cosB + double(p.z) * r.sinB);
-    const float z1 = float(double(p.z) * r.cosB - double(p.y) * r.sinB);
-    const float x2 = float(double(p.x) * r.cosA - double(z1) * r.sinA);
-    const float z2 = float(double(p.x) * r.sinA + double(z1) * r.cosA);
-    return {x2, y1, z2};
+    std::wmemset(reinterpret_cast<wchar_t*>(words), wchar_t(value), kFramePixels);
 }
 
 bool insideFrame(int16_t x, int16_t y) {
     return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
+}
+
+// plotCorners for every face, one store per plotted vertex. A face plots its corners in
+// order up to the first one off screen; every plot stores the same white, so marking the
+// vertices that some face plots and then storing each once gives the frame that plotting
+// face by face gives, with a sixth of the stores into the frame.
+void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
+               uint32_t* pixels) {
+    static uint8_t inside[kMaxVertices];
+    static uint8_t plotted[kMaxVertices];
+    for (int i = 0; i < vertexCount; ++i) {
+        inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
+        plotted[i] = 0;
+    }
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = faces[f];
+        if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
+        const uint8_t first = inside[face.a];
+        const uint8_t second = first & inside[face.b];
+        plotted[face.a] |= first;
+        plotted[face.b] |= second;
+        plotted[face.c] |= second & inside[face.c];
+    }
+    for (int i = 0; i < vertexCount; ++i) {
+        if (plotted[i])
+            pixels[screenY(vertices[i].p) * kFrameWidth + screenX(vertices[i].p)] = kPointColour;
+    }
 }
 
 }  // namespace
@@ -83,22 +102,63 @@ Rotation frameRotation(uint32_t frameCounter, ObjectSource source) {
     return r;
 }
 
+Float3 rotatePoint(Float3 p, const Rotation& r) {
+    // Each coordinate is two exact products and a sum in double, rounded to float once;
+    // z1 goes into the second turn already rounded.
+    const float y1 = float(double(p.y) * r.cosB + double(p.z) * r.sinB);
+    const float z1 = float(double(p.z) * r.cosB - double(p.y) * r.sinB);
+    const float x2 = float(double(p.x) * r.cosA - double(z1) * r.sinA);
+    const float z2 = float(double(p.x) * r.sinA + double(z1) * r.cosA);
+    return {x2, y1, z2};
+}
+
 void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r) {
-    for (int i = 0; i < count; ++i) out[i] = rotatePoint(in[i], r);
+    // rotatePoint with both coordinates of a turn in the two lanes of one double vector:
+    // the same exact products, the same sums (a - b is a + (-b) to the bit) and the same
+    // rounding to float.
+    const __m128d cosB = _mm_set1_pd(r.cosB);
+    const __m128d sinBNegSinB = _mm_set_pd(-double(r.sinB), r.sinB);
+    const __m128d cosASinA = _mm_set_pd(r.sinA, r.cosA);
+    const __m128d negSinACosA = _mm_set_pd(r.cosA, -double(r.sinA));
+    for (int i = 0; i < count; ++i) {
+        const Float3 p = in[i];
+        // About x: (y1, z1) = (y cos b + z sin b, z cos b - y sin b).
+        const __m128d yz = _mm_set_pd(p.z, p.y);
+        const __m128d zy = _mm_shuffle_pd(yz, yz, 1);
+        const __m128 yz1 =
+            _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(yz, cosB), _mm_mul_pd(zy, sinBNegSinB)));
+        // About y, from the rounded z1: (x2, z2) = (x cos a - z1 sin a, x sin a + z1 cos a).
+        const __m128d z1 = _mm_unpackhi_pd(_mm_cvtps_pd(yz1), _mm_cvtps_pd(yz1));
+        const __m128d x = _mm_set1_pd(p.x);
+        const __m128 xz2 =
+            _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(x, cosASinA), _mm_mul_pd(z1, negSinACosA)));
+        out[i] = {_mm_cvtss_f32(xz2), _mm_cvtss_f32(yz1),
+                  _mm_cvtss_f32(_mm_shuffle_ps(xz2, xz2, 1))};
+    }
+}
+
+ProjectedVertex projectVertex(Float3 v, const ViewSettings& settings) {
+    // A float times a float is exact in double; the offset sum is rounded once.
+    const double scale = settings.scale;
+    const double z = double(v.z) * scale + settings.depthOffset;
+    return {packScreenPoint(roundToShort(double(v.x) * scale + settings.centreX),
+                            roundToShort(double(v.y) * scale + settings.centreY)),
+            roundToShort(z), float(z)};
+}
+
+void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
+                     const ViewSettings& settings) {
+    for (int i = 0; i < count; ++i) out[i] = projectVertex(rotated[i], settings);
 }
 
 ProjectedFace projectFace(const Face& face, const Float3* rotated, const ViewSettings& settings) {
     const uint16_t index[3] = {face.a, face.b, face.c};
-    const double scale = settings.scale;
     ProjectedFace out;
     for (int k = 0; k < 3; ++k) {
-        // A float times a float is exact in double; the offset sum is rounded once.
-        const Float3 v = rotated[index[k]];
-        const double z = double(v.z) * scale + settings.depthOffset;
-        out.p[k] = packScreenPoint(roundToShort(double(v.x) * scale + settings.centreX),
-                                   roundToShort(double(v.y) * scale + settings.centreY));
-        out.z[k] = roundToShort(z);
-        out.zf[k] = float(z);
+        const ProjectedVertex v = projectVertex(rotated[index[k]], settings);
+        out.p[k] = v.p;
+        out.z[k] = v.z;
+        out.zf[k] = v.zf;
         out.index[k] = index[k];
     }
     return out;
@@ -133,16 +193,14 @@ void renderFrame(const ViewSettings& settings) {
     rotatePoints(m.vertices, rotatedVertexStore, vertexCount, r);
     rotatePoints(m.vertexNormals, rotatedNormalStore, vertexCount, r);
 
-    // Corners are projected per face, not per vertex: no screen-space copy is kept.
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = m.faces[f];
-        if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
-        const ProjectedFace projected = projectFace(face, rotatedVertexStore, settings);
-        if (settings.mode == RenderMode::Points) {
-            plotCorners(projected);
-        } else {
-            setUpFace(projected, settings.mode);
-        }
+    // Each vertex is projected once per frame instead of once for every face that uses
+    // it: a corner's projection depends on its vertex alone, so every face still gets the
+    // values projectFace would give it, at a third of the work.
+    projectVertices(rotatedVertexStore, projectedStore, vertexCount, settings);
+    if (settings.mode == RenderMode::Points) {
+        plotFaces(projectedStore, vertexCount, m.faces, faceCount, frameBuffer());
+    } else {
+        drawFrameFaces(projectedStore, vertexCount, m.faces, faceCount, settings.mode);
     }
 }
 
@@ -151,6 +209,9 @@ const Float3* rotatedVertices() {
 }
 const Float3* rotatedNormals() {
     return rotatedNormalStore;
+}
+const ProjectedVertex* projectedVertices() {
+    return projectedStore;
 }
 
 uint64_t frameChecksum() {

@@ -16,6 +16,14 @@ struct ProjectedFace {
     uint16_t index[3];  // vertex indices, for normals and texture coordinates
 };
 
+// One vertex after this frame's projection: what projectFace gives for every corner that
+// uses it.
+struct ProjectedVertex {
+    ScreenPoint p;
+    int16_t z;
+    float zf;
+};
+
 // Rotation step per frame, one unit in the last place below the float nearest pi/128.
 constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
 
@@ -51,11 +59,21 @@ struct Rotation {
     float cosA, sinA, cosB, sinB;
 };
 Rotation frameRotation(uint32_t frameCounter, ObjectSource source);
-// Turns `count` points about x by b, then about y by a.
+// Turns a point about x by b, then about y by a: each coordinate is formed in double and
+// rounded to float once.
+Float3 rotatePoint(Float3 p, const Rotation& r);
+// rotatePoint for `count` points, two coordinates at a time in SSE2 lanes.
 void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r);
+// Projects one rotated point with the settings' scale and offsets.
+ProjectedVertex projectVertex(Float3 rotated, const ViewSettings& settings);
+// projectVertex for `count` points.
+void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
+                     const ViewSettings& settings);
 // Projects the corners of face (i0, i1, i2) from `rotated` with the settings' scale and
 // offsets.
 ProjectedFace projectFace(const Face& face, const Float3* rotated, const ViewSettings& settings);
+// This frame's projected vertices (one per mesh vertex).
+const ProjectedVertex* projectedVertices();
 // Plots the corners white until the first one that is not strictly inside the frame.
 void plotCorners(const ProjectedFace& face);
 

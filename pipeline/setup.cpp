@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 
 #include "scene/mesh.h"
@@ -32,12 +33,17 @@ uint16_t averageComponent(double sum) {
     return uint16_t(_mm_cvtsd_si32(_mm_set_sd(scaled)));
 }
 
-TexCoord normalCoord(const ProjectedFace& face, int k, const CornerSources& src) {
-    return mapCoordFromNormal(src.normals[face.index[k]]);
+// What a corner of a face projected on its own carries about its vertex.
+ProjectedVertex cornerOf(const ProjectedFace& face, int k) {
+    return {face.p[k], face.z[k], face.zf[k]};
 }
 
-Channels cornerColour(const ProjectedFace& face, int k, const CornerSources& src) {
-    const TexCoord c = normalCoord(face, k, src);
+TexCoord normalCoord(uint16_t i, const CornerSources& src) {
+    return mapCoordFromNormal(src.normals[i]);
+}
+
+Channels vertexColour(uint16_t i, const CornerSources& src) {
+    const TexCoord c = normalCoord(i, src);
     return splitColour(src.diffuse[c.v * kMapSize + c.u]);
 }
 
@@ -52,6 +58,13 @@ GouraudLineEnd gouraudLineEnd(const GouraudVertex& c) {
 
 TexturedLineEnd texturedLineEnd(const TexturedVertex& c) {
     return {screenX(c.p), screenY(c.p), c.z, c.u, c.v};
+}
+
+// Where the flat modes read the diffuse map: transposed, the row from x and the column
+// from y.
+uint32_t flatTexelIndex(Float3 n0, Float3 n1, Float3 n2) {
+    const TexCoord c = averageMapCoord(n0, n1, n2);
+    return c.u * kMapSize + c.v;
 }
 
 uint32_t faceColour(const ProjectedFace& face, const CornerSources& src) {
@@ -89,47 +102,71 @@ TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2) {
 }
 
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse) {
-    // Transposed: the row comes from x and the column from y.
-    const TexCoord c = averageMapCoord(n0, n1, n2);
-    return diffuse[c.u * kMapSize + c.v] | kOpaque;
+    return diffuse[flatTexelIndex(n0, n1, n2)] | kOpaque;
 }
 
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2) {
     return flatFaceColour(n0, n1, n2, diffuseMap());
 }
 
+GouraudVertex gouraudVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    const Channels c = vertexColour(i, src);
+    return {v.p, v.z, c.r, c.g, c.b};
+}
+
+TexturedVertex normalCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    const TexCoord n = normalCoord(i, src);
+    return {v.p, v.z, n.u, n.v};
+}
+
+TexturedVertex texCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    const TexCoord t = src.texCoords[i];
+    return {v.p, v.z, t.u, t.v};
+}
+
+GouraudTexturedVertex gouraudTexturedVertex(const ProjectedVertex& v, uint16_t i,
+                                            const CornerSources& src) {
+    const Channels c = vertexColour(i, src);
+    const TexCoord t = src.texCoords[i];
+    return {v.p, v.z, c.r, c.g, c.b, t.u, t.v};
+}
+
+BumpVertex bumpVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    const TexCoord t = src.texCoords[i];
+    const TexCoord n = normalCoord(i, src);
+    return {v.p, v.z, t.u, t.v, n.u, n.v};
+}
+
+BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, uint16_t i,
+                                    const CornerSources& src) {
+    const TexCoord t = src.texCoords[i];
+    const TexCoord n = normalCoord(i, src);
+    return {v.p, v.z, t.u, t.v, n.u, n.v, t.u, t.v};
+}
+
 GouraudVertex gouraudCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    const Channels c = cornerColour(face, k, src);
-    return {face.p[k], face.z[k], c.r, c.g, c.b};
+    return gouraudVertex(cornerOf(face, k), face.index[k], src);
 }
 
 TexturedVertex normalCoordCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    const TexCoord n = normalCoord(face, k, src);
-    return {face.p[k], face.z[k], n.u, n.v};
+    return normalCoordVertex(cornerOf(face, k), face.index[k], src);
 }
 
 TexturedVertex texCoordCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    const TexCoord t = src.texCoords[face.index[k]];
-    return {face.p[k], face.z[k], t.u, t.v};
+    return texCoordVertex(cornerOf(face, k), face.index[k], src);
 }
 
 GouraudTexturedVertex gouraudTexturedCorner(const ProjectedFace& face, int k,
                                             const CornerSources& src) {
-    const Channels c = cornerColour(face, k, src);
-    const TexCoord t = src.texCoords[face.index[k]];
-    return {face.p[k], face.z[k], c.r, c.g, c.b, t.u, t.v};
+    return gouraudTexturedVertex(cornerOf(face, k), face.index[k], src);
 }
 
 BumpVertex bumpCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    const TexCoord t = src.texCoords[face.index[k]];
-    const TexCoord n = normalCoord(face, k, src);
-    return {face.p[k], face.z[k], t.u, t.v, n.u, n.v};
+    return bumpVertex(cornerOf(face, k), face.index[k], src);
 }
 
 BumpTextureVertex bumpTextureCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    const TexCoord t = src.texCoords[face.index[k]];
-    const TexCoord n = normalCoord(face, k, src);
-    return {face.p[k], face.z[k], t.u, t.v, n.u, n.v, t.u, t.v};
+    return bumpTextureVertex(cornerOf(face, k), face.index[k], src);
 }
 
 bool plainLineInside(ScreenPoint a, ScreenPoint b) {
@@ -196,6 +233,218 @@ void setUpFace(const ProjectedFace& face, RenderMode mode) {
             return;
         case RenderMode::SimpleLine:
             drawSimpleLine(face);
+            return;
+    }
+    // Any other value draws nothing.
+}
+
+namespace {
+
+// One store per kind of corner; a frame fills the one its mode uses.
+template <typename Vertex>
+Vertex* vertexStore() {
+    static Vertex store[kMaxVertices];
+    return store;
+}
+
+// Every vertex's corner values for the frame, formed once rather than for each face that
+// uses the vertex: they depend on the vertex alone.
+template <typename Vertex, typename Form>
+const Vertex* formVertices(const ProjectedVertex* vertices, int count, const CornerSources& src,
+                           Form form) {
+    Vertex* out = vertexStore<Vertex>();
+    for (int i = 0; i < count; ++i) out[i] = form(vertices[i], uint16_t(i), src);
+    return out;
+}
+
+void prefetch(const void* p) {
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+}
+
+// Asks for every vertex's diffuse texel before the vertices are formed: the map is larger
+// than the cache, and the reads of one loop then overlap instead of waiting in turn.
+void prefetchVertexColours(int count, const CornerSources& src) {
+    for (int i = 0; i < count; ++i) {
+        const TexCoord c = mapCoordFromNormal(src.normals[i]);
+        prefetch(src.diffuse + c.v * kMapSize + c.u);
+    }
+}
+
+struct FaceList {
+    const Face* faces;
+    int faceCount;
+    int vertexCount;
+};
+
+// Calls draw(face, index) in array order for every face whose indices lie below the
+// vertex count.
+template <typename Draw>
+void eachFace(const FaceList& list, Draw draw) {
+    const int n = list.vertexCount;
+    for (int f = 0; f < list.faceCount; ++f) {
+        const Face& face = list.faces[f];
+        if (face.a >= n || face.b >= n || face.c >= n) continue;
+        draw(face, f);
+    }
+}
+
+template <typename Vertex, typename Draw>
+void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
+    eachFace(list, [&](const Face& f, int) {
+        const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
+        draw(v);
+    });
+}
+
+// The line modes draw the edge from corner 0 to corner 1 only.
+template <typename End, typename Draw>
+void eachFirstEdge(const FaceList& list, const End* ends, Draw draw) {
+    eachFace(list, [&](const Face& f, int) { draw(ends[f.a], ends[f.b]); });
+}
+
+FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
+    return {v.p, v.z};
+}
+FlatFloatVertex flatFloatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
+    return {v.p, v.zf};
+}
+GouraudLineEnd gouraudLineVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    return gouraudLineEnd(gouraudVertex(v, i, src));
+}
+TexturedLineEnd normalCoordLineVertex(const ProjectedVertex& v, uint16_t i,
+                                      const CornerSources& src) {
+    return texturedLineEnd(normalCoordVertex(v, i, src));
+}
+TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    return texturedLineEnd(texCoordVertex(v, i, src));
+}
+
+// The flat modes' colour of every face, formed before any face is drawn: the texel
+// positions first, each texel asked for at once, then the texels. The reads then overlap,
+// where one read per face between two triangles would wait for the memory each time.
+// Faces that will be skipped get no colour.
+const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
+    static uint32_t colours[kMaxFaces];
+    const int n = list.vertexCount;
+    auto valid = [n](const Face& face) { return face.a < n && face.b < n && face.c < n; };
+    for (int f = 0; f < list.faceCount; ++f) {
+        const Face& face = list.faces[f];
+        if (!valid(face)) continue;
+        colours[f] = flatTexelIndex(src.normals[face.a], src.normals[face.b], src.normals[face.c]);
+        prefetch(src.diffuse + colours[f]);
+    }
+    for (int f = 0; f < list.faceCount; ++f) {
+        if (valid(list.faces[f])) colours[f] = src.diffuse[colours[f]] | kOpaque;
+    }
+    return colours;
+}
+
+}  // namespace
+
+void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces,
+                    int faceCount, RenderMode mode) {
+    const CornerSources src = frameSources();
+    const RenderTarget target = frameTarget();
+    const FaceList list{faces, faceCount, vertexCount};
+    const uint32_t* highlight = highlightMap();
+    const uint8_t* heights = heightMap();
+    const uint32_t* tex = texture();
+    // The mode is the same for the whole frame, so it picks one face loop.
+    switch (mode) {
+        case RenderMode::Points:
+            return;
+        case RenderMode::FlatShading: {
+            const FlatVertex* v = formVertices<FlatVertex>(vertices, vertexCount, src, flatVertex);
+            const uint32_t* colours = faceColours(list, src);
+            eachFace(list, [&](const Face& f, int index) {
+                const FlatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
+                drawFlatTriangle(c, colours[index], target);
+            });
+            return;
+        }
+        case RenderMode::GouraudShading:
+            prefetchVertexColours(vertexCount, src);
+            eachTriangle(list,
+                         formVertices<GouraudVertex>(vertices, vertexCount, src, gouraudVertex),
+                         [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
+            return;
+        case RenderMode::SphericalEnvironment:
+            eachTriangle(
+                list, formVertices<TexturedVertex>(vertices, vertexCount, src, normalCoordVertex),
+                [&](const TexturedVertex* c) { drawTexturedTriangle(c, highlight, target); });
+            return;
+        case RenderMode::BumpMapping:
+            eachTriangle(
+                list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
+                [&](const BumpVertex* c) { drawBumpTriangle(c, highlight, heights, target); });
+            return;
+        case RenderMode::TextureMapping:
+            eachTriangle(list,
+                         formVertices<TexturedVertex>(vertices, vertexCount, src, texCoordVertex),
+                         [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
+            return;
+        case RenderMode::GouraudTexture:
+            prefetchVertexColours(vertexCount, src);
+            eachTriangle(list,
+                         formVertices<GouraudTexturedVertex>(vertices, vertexCount, src,
+                                                             gouraudTexturedVertex),
+                         [&](const GouraudTexturedVertex* c) {
+                             drawGouraudTexturedTriangle(c, tex, target);
+                         });
+            return;
+        case RenderMode::DoubleTexture:
+            eachTriangle(
+                list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
+                [&](const BumpVertex* c) { drawDoubleTextureTriangle(c, highlight, tex, target); });
+            return;
+        case RenderMode::BumpTexture:
+            eachTriangle(
+                list,
+                formVertices<BumpTextureVertex>(vertices, vertexCount, src, bumpTextureVertex),
+                [&](const BumpTextureVertex* c) {
+                    drawBumpTextureTriangle(c, highlight, heights, tex, target);
+                });
+            return;
+        case RenderMode::GouraudLine:
+            prefetchVertexColours(vertexCount, src);
+            eachFirstEdge(
+                list, formVertices<GouraudLineEnd>(vertices, vertexCount, src, gouraudLineVertex),
+                [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
+                    drawGouraudLine(a, b, target);
+                });
+            return;
+        case RenderMode::FlatFloatDepth: {
+            const FlatFloatVertex* v =
+                formVertices<FlatFloatVertex>(vertices, vertexCount, src, flatFloatVertex);
+            const uint32_t* colours = faceColours(list, src);
+            eachFace(list, [&](const Face& f, int index) {
+                const FlatFloatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
+                drawFlatTriangleFloatDepth(c, colours[index], target);
+            });
+            return;
+        }
+        case RenderMode::TexturedLineEnvironment:
+            eachFirstEdge(
+                list,
+                formVertices<TexturedLineEnd>(vertices, vertexCount, src, normalCoordLineVertex),
+                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
+                    drawTexturedLine(a, b, highlight, target);
+                });
+            return;
+        case RenderMode::TexturedLine:
+            eachFirstEdge(
+                list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
+                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
+                    drawTexturedLine(a, b, tex, target);
+                });
+            return;
+        case RenderMode::SimpleLine:
+            eachFace(list, [&](const Face& f, int) {
+                const ScreenPoint a = vertices[f.a].p;
+                const ScreenPoint b = vertices[f.b].p;
+                if (!plainLineInside(a, b)) return;
+                drawPlainLine(screenX(a), screenY(a), screenX(b), screenY(b));
+            });
             return;
     }
     // Any other value draws nothing.

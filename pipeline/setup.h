@@ -46,5 +46,22 @@ BumpVertex bumpCorner(const ProjectedFace& face, int k, const CornerSources& src
 // The bump corner with the texture coordinate a second time.
 BumpTextureVertex bumpTextureCorner(const ProjectedFace& face, int k, const CornerSources& src);
 
+// The same values for vertex i of the mesh, projected as v: what every corner using the
+// vertex gets.
+GouraudVertex gouraudVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+TexturedVertex normalCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+TexturedVertex texCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+GouraudTexturedVertex gouraudTexturedVertex(const ProjectedVertex& v, uint16_t i,
+                                            const CornerSources& src);
+BumpVertex bumpVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src);
+
 // The plain line's endpoint test: both points within columns 0..1199 and rows 0..674.
 bool plainLineInside(ScreenPoint a, ScreenPoint b);
+
+// Draws every face of the frame in `mode`, in array order, from the frame's projected
+// vertices: what setUpFace does for each face projected on its own, with each vertex's
+// corner values formed once for the frame. Faces with an index of vertexCount or more
+// are skipped; Points draws nothing (renderFrame plots its corners).
+void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces,
+                    int faceCount, RenderMode mode);

@@ -18,18 +18,45 @@ namespace {
 
 constexpr int32_t kFrac24_8 = 256;  // one in 24.8
 
-// How a line steps through both buffers (same pitch, so one offset serves both).
-// Major axis: one pixel per step. Minor axis (steep and shallow lines only): a 24.8
-// position whose floor picks the pixel; it moves less than one pixel per step, so its
-// floor stays or moves one pixel in the slope's direction.
+// A line with both endpoints in the frame has at most this many pixels.
+constexpr int kMaxSteps = kFrameWidth - 1;
+
+// Truncating division by a line's pixel count through a multiply: inverse[n] is
+// ceil(2^39 / n), and (|d| inverse[n]) >> 39 equals |d| / n for every |d| < 2^25 because
+// the excess, below |d| / 2^39 < 2^-14, never reaches the 1 / n gap to the next
+// quotient. The values divided stay below 2^25 (see above); the product fits 64 bits.
+constexpr int kInverseShift = 39;
+struct StepInverses {
+    uint64_t of[kMaxSteps + 1];
+};
+constexpr StepInverses makeStepInverses() {
+    StepInverses t{};
+    for (uint64_t n = 1; n <= kMaxSteps; ++n)
+        t.of[n] = ((uint64_t(1) << kInverseShift) + n - 1) / n;
+    return t;
+}
+constexpr StepInverses kStepInverses = makeStepInverses();
+
+int32_t divideTruncating(int32_t d, uint64_t inverse) {
+    const int32_t sign = d >> 31;  // 0 or -1
+    const uint64_t magnitude = uint32_t((d ^ sign) - sign);
+    const int32_t q = int32_t((magnitude * inverse) >> kInverseShift);
+    return (q ^ sign) - sign;
+}
+
+// How a line steps through both buffers (same pitch, so one offset serves both). Lines
+// steeper than the diagonal step by rows: pixel i lies at row y_A + i and column
+// floor(minor / 256), the minor coordinate advancing by its 24.8 slope per pixel; the
+// others step by columns, with rows and columns exchanged. Vertical and horizontal lines
+// are the ones whose slope is 0, diagonal ones have a slope of exactly one pixel: the one
+// walk gives their pixels too.
 struct LineWalk {
-    int32_t start = 0;           // offset of the start endpoint A
-    int32_t count = 0;           // pixels drawn: A included, B excluded
-    int32_t majorStep = 0;       // offset change per pixel (the whole change on fixed strides)
-    bool fixedStride = true;     // vertical, horizontal and diagonal lines
-    int32_t minorPos24_8 = 0;    // minor coordinate of A
-    int32_t minorSlope24_8 = 0;  // minor coordinate change per pixel, truncated toward zero
-    int32_t minorStep = 0;       // offset change when the minor floor moves
+    int32_t count = 0;     // pixels drawn: A included, B excluded
+    uint64_t inverse = 0;  // divides by count
+    bool byRows = false;
+    int32_t major = 0;           // offset of A's row (by rows) or column (by columns)
+    int32_t minor24_8 = 0;       // A's column (by rows) or row (by columns)
+    int32_t minorSlope24_8 = 0;  // truncated toward zero
 };
 
 template <typename End>
@@ -37,9 +64,9 @@ bool insideFrame(const End& e) {
     return e.x >= 0 && e.y >= 0 && e.x < kFrameWidth && e.y < kFrameHeight;
 }
 
-// 24.8 change per pixel of a value going from `from` at A to `to` at B in n pixels.
-int32_t increment24_8(int32_t from, int32_t to, int32_t n) {
-    return (to - from) * kFrac24_8 / n;
+// 24.8 change per pixel of a value going from `from` at A to `to` at B.
+int32_t increment24_8(int32_t from, int32_t to, const LineWalk& walk) {
+    return divideTruncating((to - from) * kFrac24_8, walk.inverse);
 }
 
 // Orders the endpoints so that `a` is the start, and plans the walk. False when nothing
@@ -47,53 +74,49 @@ int32_t increment24_8(int32_t from, int32_t to, int32_t n) {
 template <typename End>
 bool planWalk(End& a, End& b, LineWalk& walk) {
     if (!insideFrame(a) || !insideFrame(b)) return false;
-    int32_t dx = b.x - a.x;
-    int32_t dy = b.y - a.y;
-    bool vertical = dx == 0;
-    bool horizontal = !vertical && dy == 0;
-    bool diagonal = !vertical && !horizontal && std::abs(dx) == std::abs(dy);
-    bool steep = !vertical && !horizontal && !diagonal && std::abs(dx) < std::abs(dy);
-
-    // Vertical and steep lines start at the smaller y, the rest at the smaller x.
-    bool majorY = vertical || steep;
-    if (majorY ? b.y < a.y : b.x < a.x) std::swap(a, b);
-    walk.count = majorY ? b.y - a.y : b.x - a.x;
+    const int32_t dx = std::abs(b.x - a.x);
+    const int32_t dy = std::abs(b.y - a.y);
+    // Lines steeper than the diagonal (vertical ones included) step by rows from the
+    // smaller y, the rest by columns from the smaller x.
+    const bool byRows = dx < dy;
+    if (byRows ? b.y < a.y : b.x < a.x) std::swap(a, b);
+    walk.count = byRows ? dy : dx;
     if (walk.count == 0) return false;
-
-    walk.start = a.y * kFrameWidth + a.x;
-    walk.fixedStride = vertical || horizontal || diagonal;
-    walk.majorStep = majorY ? kFrameWidth : 1;
-    if (diagonal) walk.majorStep = b.y > a.y ? kFrameWidth + 1 : 1 - kFrameWidth;
-    if (walk.fixedStride) return true;
-
-    // Steep: x is minor and moves by one column; shallow: y is minor and moves by one row.
-    int32_t minorA = steep ? a.x : a.y;
-    int32_t minorB = steep ? b.x : b.y;
-    walk.minorPos24_8 = minorA * kFrac24_8;
-    walk.minorSlope24_8 = increment24_8(minorA, minorB, walk.count);
-    int32_t minorPitch = steep ? 1 : kFrameWidth;
-    walk.minorStep = walk.minorSlope24_8 < 0 ? -minorPitch : minorPitch;
+    walk.inverse = kStepInverses.of[walk.count];
+    walk.byRows = byRows;
+    if (byRows) {
+        walk.major = a.y * kFrameWidth;
+        walk.minor24_8 = a.x * kFrac24_8;
+        walk.minorSlope24_8 = increment24_8(a.x, b.x, walk);
+    } else {
+        walk.major = a.x;
+        walk.minor24_8 = a.y * kFrac24_8;
+        walk.minorSlope24_8 = increment24_8(a.y, b.y, walk);
+    }
     return true;
 }
 
 // Visits the walk's pixels in order; `pixel.plot(offset)` depth-tests and writes one
 // pixel and advances the attributes to the next.
+template <int32_t MajorStride, int32_t MinorStride, typename Pixel>
+void walkStrides(const LineWalk& walk, Pixel pixel) {
+    int32_t major = walk.major;
+    int32_t minor24_8 = walk.minor24_8;
+    const int32_t slope24_8 = walk.minorSlope24_8;
+    for (int32_t left = walk.count; left > 0; --left) {
+        pixel.plot(major + (minor24_8 >> 8) * MinorStride);
+        major += MajorStride;
+        minor24_8 += slope24_8;
+    }
+}
+
 template <typename Pixel>
-void walkLine(const LineWalk& walk, Pixel& pixel) {
-    int32_t offset = walk.start;
-    if (walk.fixedStride) {
-        for (int32_t i = 0; i < walk.count; ++i, offset += walk.majorStep) pixel.plot(offset);
-        return;
-    }
-    int32_t minorPos24_8 = walk.minorPos24_8;
-    int32_t minorPixel = minorPos24_8 >> 8;
-    for (int32_t i = 0; i < walk.count; ++i) {
-        pixel.plot(offset);
-        minorPos24_8 += walk.minorSlope24_8;
-        int32_t nextMinor = minorPos24_8 >> 8;
-        offset += walk.majorStep + (nextMinor != minorPixel ? walk.minorStep : 0);
-        minorPixel = nextMinor;
-    }
+void walkLine(const LineWalk& walk, const Pixel& pixel) {
+    // The strides as constants, one loop per stepping direction.
+    if (walk.byRows)
+        walkStrides<kFrameWidth, 1>(walk, pixel);
+    else
+        walkStrides<1, kFrameWidth>(walk, pixel);
 }
 
 // Depth and the three channels as 24.8 lanes (depth, blue, green, red), one packed add
@@ -154,11 +177,10 @@ void drawGouraudLine(const GouraudLineEnd& first, const GouraudLineEnd& second,
     GouraudLineEnd b = second;
     LineWalk walk;
     if (!planWalk(a, b, walk)) return;
-    int32_t n = walk.count;
     GouraudPixel pixel{
         _mm_setr_epi32(a.z * kFrac24_8, a.b * kFrac24_8, a.g * kFrac24_8, a.r * kFrac24_8),
-        _mm_setr_epi32(increment24_8(a.z, b.z, n), increment24_8(a.b, b.b, n),
-                       increment24_8(a.g, b.g, n), increment24_8(a.r, b.r, n)),
+        _mm_setr_epi32(increment24_8(a.z, b.z, walk), increment24_8(a.b, b.b, walk),
+                       increment24_8(a.g, b.g, walk), increment24_8(a.r, b.r, walk)),
         target.pixels, target.depth};
     walkLine(walk, pixel);
 }
@@ -169,13 +191,12 @@ void drawTexturedLine(const TexturedLineEnd& first, const TexturedLineEnd& secon
     TexturedLineEnd b = second;
     LineWalk walk;
     if (!planWalk(a, b, walk)) return;
-    int32_t n = walk.count;
     TexturedPixel pixel{a.z * kFrac24_8,
                         a.u * kFrac24_8,
                         a.v * kFrac24_8,
-                        increment24_8(a.z, b.z, n),
-                        increment24_8(a.u, b.u, n),
-                        increment24_8(a.v, b.v, n),
+                        increment24_8(a.z, b.z, walk),
+                        increment24_8(a.u, b.u, walk),
+                        increment24_8(a.v, b.v, walk),
                         map,
                         target.pixels,
                         target.depth};

@@ -21,16 +21,21 @@ void resetLineTarget() {
     current = {frameBuffer(), kFrameWidth};
 }
 
+namespace {
+
+// Columns min(xa, xb) to max(xa, xb) - 1 of a row, or the one column when they are equal:
+// either way the smaller column is set.
+void runInRow(uint32_t* row, int32_t xa, int32_t xb) {
+    const int32_t lo = xa < xb ? xa : xb;
+    const int32_t hi = xa < xb ? xb : xa;
+    row[lo] = kPlainLineColour;
+    for (int32_t x = lo + 1; x < hi; ++x) row[x] = kPlainLineColour;
+}
+
+}  // namespace
+
 void fillRun(int32_t xa, int32_t xb, int32_t y) {
-    int32_t lo = xa < xb ? xa : xb;
-    int32_t hi = xa < xb ? xb : xa;
-    uint32_t* row = current.pixels + int64_t(y) * current.pitch;
-    if (lo == hi) {
-        row[lo] = kPlainLineColour;
-        return;
-    }
-    // The larger end is left out.
-    for (int32_t x = lo; x < hi; ++x) row[x] = kPlainLineColour;
+    runInRow(current.pixels + int64_t(y) * current.pitch, xa, xb);
 }
 
 void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -44,13 +49,21 @@ void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
     // Both end rows are drawn, and the step divides by that row count rather than by the
     // number of steps, so the line stops a little short of the bottom endpoint's column.
-    int64_t rows = int64_t(yb) - yt + 1;
-    int64_t step = (int64_t(xb) - xt) * (int64_t(1) << kLineFrac) / rows;
+    const int64_t rows = int64_t(yb) - yt + 1;
+    // The quotient in double, truncated, is the integer one: the dividend is below 2^48, so
+    // the rounding error stays under 1 / rows, the least distance from a fraction to the
+    // next whole quotient; and it divides in a fraction of the time.
+    const int64_t step =
+        int64_t(double((int64_t(xb) - xt) * (int64_t(1) << kLineFrac)) / double(rows));
     int64_t p = int64_t(xt) * (int64_t(1) << kLineFrac) + kLineStartBias;
-    for (int32_t y = yt; y <= yb; ++y) {
+    // Local copies: the pixel stores could otherwise change the target as far as the
+    // compiler knows.
+    const int64_t pitch = current.pitch;
+    uint32_t* row = current.pixels + yt * pitch;
+    for (int64_t left = rows; left > 0; --left, row += pitch) {
         // Each row gets the run from where the line enters it to where it leaves it.
-        int64_t q = p + step;
-        fillRun(int32_t(p >> kLineFrac), int32_t(q >> kLineFrac), y);
+        const int64_t q = p + step;
+        runInRow(row, int32_t(p >> kLineFrac), int32_t(q >> kLineFrac));
         p = q;
     }
 }
