@@ -16,20 +16,11 @@
 #include "shading/lights.h"
 #include "shading/random.h"
 #include "shading/texture.h"
+#include "tools/scene_fixture.h"
 
 namespace {
 
 constexpr int kTurn = 256;
-
-void prepareShading() {
-    resetLights();
-    normaliseLightDirections();
-    buildHighlightMap();
-    buildDiffuseMap();
-    setRandomState(0);
-    makeHeightMap(false);
-    makeStripeTexture();
-}
 
 bool loadScene(ObjectSource source) {
     if (source == ObjectSource::BuiltInShape) {
@@ -41,7 +32,7 @@ bool loadScene(ObjectSource source) {
     }
     prepareMesh();
     computeTexCoords(false);
-    prepareShading();
+    fixture::prepareStartShading();
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "shading/lights.h"
 #include "shading/random.h"
 #include "shading/texture.h"
+#include "tools/scene_fixture.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ bool prepareDenseTorus() {
     parseModel();
     prepareMesh();
     computeTexCoords(false);
-    resetLights();
-    normaliseLightDirections();
-    buildHighlightMap();
-    buildDiffuseMap();
-    setRandomState(0);
-    makeHeightMap(false);
-    makeStripeTexture();
+    fixture::prepareStartShading();
     return true;
 }
 
@@ -48,13 +43,7 @@ void prepareBuiltIn() {
     loadBuiltInShape();
     prepareMesh();
     computeTexCoords(false);
-    resetLights();
-    normaliseLightDirections();
-    buildHighlightMap();
-    buildDiffuseMap();
-    setRandomState(0);
-    makeHeightMap(false);
-    makeStripeTexture();
+    fixture::prepareStartShading();
 }
 
 // Renders whole turns, timing each frame; reports the median frame of all turns.

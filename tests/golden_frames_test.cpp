@@ -24,6 +24,7 @@
 #include "shading/lights.h"
 #include "shading/random.h"
 #include "shading/texture.h"
+#include "tools/scene_fixture.h"
 
 namespace {
 
@@ -56,16 +57,6 @@ constexpr GoldenSet kGoldens[] = {
       0x4dbfa603900413cbull, 0x205d4b723a66eea5ull}},
 };
 
-void prepareShading() {
-    resetLights();
-    normaliseLightDirections();
-    buildHighlightMap();
-    buildDiffuseMap();
-    setRandomState(0);
-    makeHeightMap(false);
-    makeStripeTexture();
-}
-
 void checksumsOfEveryMode(ObjectSource source, uint32_t frame, uint64_t out[kRenderModeCount]) {
     ViewSettings settings;
     settings.scale = kStartScale;
@@ -91,7 +82,7 @@ std::string asTableRow(const uint64_t sums[kRenderModeCount]) {
 }  // namespace
 
 TEST(GoldenFrames, EveryModeMatchesTheRecordedChecksums) {
-    prepareShading();
+    fixture::prepareStartShading();
     uint64_t builtIn[kRenderModeCount], knot[kRenderModeCount] = {};
     loadBuiltInShape();
     prepareMesh();

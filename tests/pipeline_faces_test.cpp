@@ -20,18 +20,9 @@
 #include "shading/lights.h"
 #include "shading/random.h"
 #include "shading/texture.h"
+#include "tools/scene_fixture.h"
 
 namespace {
-
-void prepareShading() {
-    resetLights();
-    normaliseLightDirections();
-    buildHighlightMap();
-    buildDiffuseMap();
-    setRandomState(0);
-    makeHeightMap(false);
-    makeStripeTexture();
-}
 
 // The frame renderFrame has just drawn, drawn again one face at a time from its rotated
 // vertices and normals.
@@ -113,7 +104,7 @@ TEST(PipelineRotationLanes, MatchesOnePointAtATimeToTheBit) {
 }
 
 TEST(PipelineFaces, BuiltInShapeMatchesFaceByFace) {
-    prepareShading();
+    fixture::prepareStartShading();
     loadBuiltInShape();
     prepareMesh();
     computeTexCoords(false);
@@ -121,7 +112,7 @@ TEST(PipelineFaces, BuiltInShapeMatchesFaceByFace) {
 }
 
 TEST(PipelineFaces, ModelFileMatchesFaceByFace) {
-    prepareShading();
+    fixture::prepareStartShading();
     ASSERT_EQ(readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"), ReadStatus::Ok);
     parseModel();
     prepareMesh();
