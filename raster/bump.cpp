@@ -6,31 +6,42 @@
 
 using namespace raster_detail;
 
-void bumpSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
-              const uint8_t* heights, RenderTarget target) {
-    MapSpanRun run;
-    if (!startMapSpan(y, a, b, run)) return;
-    uint32_t* pixel = target.pixels + run.offset;
-    int32_t* depth = target.depth + run.offset;
-    for (int i = 0; i < run.count; ++i) {
-        if (run.z24_8 < depth[i]) {
+namespace {
+
+void bumpPixels(const MapRow& row, const uint32_t* highlight, const uint8_t* heights,
+                RenderTarget target) {
+    uint32_t* pixel = target.pixels + row.pixels.offset;
+    int32_t* depth = target.depth + row.pixels.offset;
+    int32_t z = row.z;
+    uint32_t tu = lane<0>(row.coords), tv = lane<1>(row.coords);
+    uint32_t nu = lane<2>(row.coords), nv = lane<3>(row.coords);
+    const uint32_t tuStep = lane<0>(row.coordStep), tvStep = lane<1>(row.coordStep);
+    const uint32_t nuStep = lane<2>(row.coordStep), nvStep = lane<3>(row.coordStep);
+    for (int i = 0; i < row.pixels.count; ++i) {
+        if (z < depth[i]) {
             // Off the map the pixel is black, and its depth still hides what lies behind.
             uint32_t light = 0;
-            bumpLight(run.tu24_8, run.tv24_8, run.nu24_8, run.nv24_8, highlight, heights, light);
+            bumpLight(tu, tv, nu, nv, highlight, heights, light);
             pixel[i] = light;
-            depth[i] = run.z24_8;
+            depth[i] = z;
         }
-        run.z24_8 = wrapAdd(run.z24_8, run.zStep);
-        run.tu24_8 = wrapAdd(run.tu24_8, run.tuStep);
-        run.tv24_8 = wrapAdd(run.tv24_8, run.tvStep);
-        run.nu24_8 = wrapAdd(run.nu24_8, run.nuStep);
-        run.nv24_8 = wrapAdd(run.nv24_8, run.nvStep);
+        z = wrapAdd(z, row.zStep);
+        tu += tuStep;
+        tv += tvStep;
+        nu += nuStep;
+        nv += nvStep;
     }
+}
+
+}  // namespace
+
+void bumpSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
+              const uint8_t* heights, RenderTarget target) {
+    MapRow row;
+    if (startMapRow(y, mapEnd(a), mapEnd(b), row)) bumpPixels(row, highlight, heights, target);
 }
 
 void drawBumpTriangle(const BumpVertex v[3], const uint32_t* highlight, const uint8_t* heights,
                       RenderTarget target) {
-    walkBumpTriangle(v, [&](int y, const MapSpanEnd& a, const MapSpanEnd& b) {
-        bumpSpan(y, a, b, highlight, heights, target);
-    });
+    walkMapTriangle(v, [&](const MapRow& row) { bumpPixels(row, highlight, heights, target); });
 }

@@ -2,8 +2,6 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include <algorithm>
-
 #include "raster/bump_setup.h"
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
@@ -13,75 +11,99 @@ using namespace raster_detail;
 
 namespace {
 
-// Lanes of an edge, in two vectors of four.
-enum Lane { kX, kZ, kHu, kHv, kNu, kNv, kTu, kTv };
+// An edge's eight 24.8 values in two vectors, so that a row step is two additions.
+struct BumpTextureEdge {
+    __m128i xzh, xzhStep;  // column, depth, height-map u and v
+    __m128i nt, ntStep;    // normal-map u and v, texture u and v
+
+    void step() {
+        xzh = _mm_add_epi32(xzh, xzhStep);
+        nt = _mm_add_epi32(nt, ntStep);
+    }
+    void skip(int rows) {
+        xzh = advanceLanes(xzh, xzhStep, rows);
+        nt = advanceLanes(nt, ntStep, rows);
+    }
+};
 
 // All eight values, column and depth included, step by round(delta / (dy / 255)), true
 // single-precision divisions of whole-unit deltas giving 24.8 steps: each advances 255/256 of
-// its slope per row from the exact vertex values, so an edge stops short of its lower vertex. Faces
-// sharing the edge step it alike, from the same upper vertex, so they still meet.
-EdgeWalk bumpTextureEdge(const BumpTextureVertex& from, const BumpTextureVertex& to) {
-    EdgeWalk e{};
-    e.value[kX] = screenX(from.p) * kOne24_8;
-    e.value[kZ] = from.z * kOne24_8;
-    e.value[kHu] = from.hu * kOne24_8;
-    e.value[kHv] = from.hv * kOne24_8;
-    e.value[kNu] = from.nu * kOne24_8;
-    e.value[kNv] = from.nv * kOne24_8;
-    e.value[kTu] = from.tu * kOne24_8;
-    e.value[kTv] = from.tv * kOne24_8;
+// its slope per row from the exact vertex values, so an edge stops short of its lower vertex.
+// Faces sharing the edge step it alike, from the same upper vertex, so they still meet.
+BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& from, const BumpTextureVertex& to) {
+    BumpTextureEdge e;
+    __m128i fromH = _mm_setr_epi32(screenX(from.p), from.z, from.hu, from.hv);
+    __m128i fromNt = _mm_setr_epi32(from.nu, from.nv, from.tu, from.tv);
+    e.xzh = _mm_slli_epi32(fromH, kFrac24_8);
+    e.nt = _mm_slli_epi32(fromNt, kFrac24_8);
     int dy = edgeRows(from, to);
-    if (dy == 0) return e;
-
+    if (dy == 0) {
+        e.xzhStep = e.ntStep = _mm_setzero_si128();
+        return e;
+    }
     __m128 rowsPer255 = _mm_div_ss(_mm_cvtsi32_ss(_mm_setzero_ps(), dy), _mm_set_ss(255.0f));
     rowsPer255 = _mm_shuffle_ps(rowsPer255, rowsPer255, 0);
-    __m128i low = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
-                                 to.hu - from.hu, to.hv - from.hv);
-    __m128i high =
-        _mm_setr_epi32(to.nu - from.nu, to.nv - from.nv, to.tu - from.tu, to.tv - from.tv);
-    low = _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(low), rowsPer255));
-    high = _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(high), rowsPer255));
-    _mm_store_si128(reinterpret_cast<__m128i*>(e.step), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(e.step + 4), high);
+    __m128i deltaH = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
+                                    to.hu - from.hu, to.hv - from.hv);
+    __m128i deltaNt = _mm_sub_epi32(_mm_setr_epi32(to.nu, to.nv, to.tu, to.tv), fromNt);
+    e.xzhStep = roundedQuotients(deltaH, rowsPer255);
+    e.ntStep = roundedQuotients(deltaNt, rowsPer255);
     return e;
 }
 
-BumpTextureSpanEnd bumpTextureSpanEnd(const EdgeWalk& e) {
-    const int32_t* v = e.value;
-    return {v[kX] >> kFrac24_8, v[kZ], v[kHu], v[kHv], v[kNu], v[kNv], v[kTu], v[kTv]};
+// A crossing: integer column, then (anything, depth, hu, hv) and (nu, nv, tu, tv) in 24.8.
+struct BumpTextureEnd {
+    int x;
+    __m128i xzh;
+    __m128i nt;
+};
+BumpTextureEnd bumpTextureEnd(const BumpTextureEdge& e) {
+    return {lane<0>(e.xzh) >> kFrac24_8, e.xzh, e.nt};
+}
+BumpTextureEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
+    return {e.x, _mm_setr_epi32(0, e.z24_8, e.hu24_8, e.hv24_8),
+            _mm_setr_epi32(e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8)};
 }
 
-}  // namespace
+// A row after ordering and clipping, every value given at its first pixel.
+struct BumpTextureRow {
+    RowPixels pixels;
+    __m128i xzh, xzhStep;  // the column lane unused
+    __m128i nt, ntStep;
+};
 
-void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
-                     const uint32_t* highlight, const uint8_t* heights, const uint32_t* texture,
-                     RenderTarget target) {
-    const BumpTextureSpanEnd* l;
-    const BumpTextureSpanEnd* r;
-    if (!orderSpanEnds(y, a, b, l, r)) return;
-    int w = r->x - l->x;
-    int32_t zStep = roundedStep(l->z24_8, r->z24_8, w);
-    int32_t huStep = roundedStep(l->hu24_8, r->hu24_8, w);
-    int32_t hvStep = roundedStep(l->hv24_8, r->hv24_8, w);
-    int32_t nuStep = roundedStep(l->nu24_8, r->nu24_8, w);
-    int32_t nvStep = roundedStep(l->nv24_8, r->nv24_8, w);
-    int32_t tuStep = roundedStep(l->tu24_8, r->tu24_8, w);
-    int32_t tvStep = roundedStep(l->tv24_8, r->tv24_8, w);
+// All seven steps are single-precision quotients rounded to nearest.
+bool startRow(int y, const BumpTextureEnd& a, const BumpTextureEnd& b, BumpTextureRow& row) {
+    bool aLeft;
+    int width, clipped;
+    if (!clipRow(y, a.x, b.x, aLeft, width, clipped, row.pixels)) return false;
+    const BumpTextureEnd& l = aLeft ? a : b;
+    const BumpTextureEnd& r = aLeft ? b : a;
+    __m128 w = broadcastFloat(width);
+    row.xzhStep = roundedQuotients(_mm_sub_epi32(r.xzh, l.xzh), w);
+    row.ntStep = roundedQuotients(_mm_sub_epi32(r.nt, l.nt), w);
+    row.xzh = l.xzh;
+    row.nt = l.nt;
+    if (clipped != 0) {
+        row.xzh = advanceLanes(row.xzh, row.xzhStep, clipped);
+        row.nt = advanceLanes(row.nt, row.ntStep, clipped);
+    }
+    return true;
+}
 
-    int clipped = l->x < 0 ? -l->x : 0;
-    int32_t z = advanceBy(l->z24_8, zStep, clipped);
-    int32_t hu = advanceBy(l->hu24_8, huStep, clipped);
-    int32_t hv = advanceBy(l->hv24_8, hvStep, clipped);
-    int32_t nu = advanceBy(l->nu24_8, nuStep, clipped);
-    int32_t nv = advanceBy(l->nv24_8, nvStep, clipped);
-    int32_t tu = advanceBy(l->tu24_8, tuStep, clipped);
-    int32_t tv = advanceBy(l->tv24_8, tvStep, clipped);
-    int left = l->x + clipped;
-    int count = std::min(r->x, kFrameWidth) - left;
-    uint32_t* pixel = target.pixels + y * kFrameWidth + left;
-    int32_t* depth = target.depth + y * kFrameWidth + left;
-
-    for (int i = 0; i < count; ++i) {
+void bumpTexturePixels(const BumpTextureRow& row, const uint32_t* highlight, const uint8_t* heights,
+                       const uint32_t* texture, RenderTarget target) {
+    uint32_t* pixel = target.pixels + row.pixels.offset;
+    int32_t* depth = target.depth + row.pixels.offset;
+    int32_t z = lane<1>(row.xzh);
+    uint32_t hu = lane<2>(row.xzh), hv = lane<3>(row.xzh);
+    uint32_t nu = lane<0>(row.nt), nv = lane<1>(row.nt);
+    uint32_t tu = lane<2>(row.nt), tv = lane<3>(row.nt);
+    const int32_t zStep = lane<1>(row.xzhStep);
+    const uint32_t huStep = lane<2>(row.xzhStep), hvStep = lane<3>(row.xzhStep);
+    const uint32_t nuStep = lane<0>(row.ntStep), nvStep = lane<1>(row.ntStep);
+    const uint32_t tuStep = lane<2>(row.ntStep), tvStep = lane<3>(row.ntStep);
+    for (int i = 0; i < row.pixels.count; ++i) {
         if (z < depth[i]) {
             // Off the map the pixel is black and the texture is not read.
             uint32_t colour = 0;
@@ -92,19 +114,33 @@ void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEn
             depth[i] = z;
         }
         z = wrapAdd(z, zStep);
-        hu = wrapAdd(hu, huStep);
-        hv = wrapAdd(hv, hvStep);
-        nu = wrapAdd(nu, nuStep);
-        nv = wrapAdd(nv, nvStep);
-        tu = wrapAdd(tu, tuStep);
-        tv = wrapAdd(tv, tvStep);
+        hu += huStep;
+        hv += hvStep;
+        nu += nuStep;
+        nv += nvStep;
+        tu += tuStep;
+        tv += tvStep;
+    }
+}
+
+}  // namespace
+
+void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
+                     const uint32_t* highlight, const uint8_t* heights, const uint32_t* texture,
+                     RenderTarget target) {
+    BumpTextureRow row;
+    if (startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row)) {
+        bumpTexturePixels(row, highlight, heights, texture, target);
     }
 }
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
-    walkTriangle(v, bumpTextureEdge, [&](int y, const EdgeWalk& a, const EdgeWalk& b) {
-        bumpTextureSpan(y, bumpTextureSpanEnd(a), bumpTextureSpanEnd(b), highlight, heights,
-                        texture, target);
-    });
+    walkTriangle(v, bumpTextureEdge,
+                 [&](int y, const BumpTextureEdge& a, const BumpTextureEdge& b) {
+                     BumpTextureRow row;
+                     if (startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row)) {
+                         bumpTexturePixels(row, highlight, heights, texture, target);
+                     }
+                 });
 }

@@ -9,19 +9,6 @@ using namespace raster_detail;
 
 namespace {
 
-// Lane k of a group starts at value + k * step. The lane numbers come from the float
-// vector (0, 1, 2, 3), converted exactly; the products wrap modulo 2^32 like every other
-// step (SSE2 has no 32-bit low multiply, so two widening ones stand in).
-__m128i laneValues(int32_t value, int32_t step) {
-    const __m128i lane = _mm_cvtps_epi32(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
-    __m128i steps = _mm_set1_epi32(step);
-    __m128i even = _mm_mul_epu32(lane, steps);                     // lanes 0 and 2
-    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(lane, 32), steps);  // lanes 1 and 3
-    __m128i offsets = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                         _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-    return _mm_add_epi32(_mm_set1_epi32(value), offsets);
-}
-
 // Four texel indices: floor(v) * 512 + floor(u), masked to the map.
 __m128i texelIndices(__m128i u24_8, __m128i v24_8) {
     __m128i rows = _mm_slli_epi32(_mm_srai_epi32(v24_8, kFrac24_8), 9);
@@ -63,9 +50,9 @@ void storeMasked(void* at, __m128i pass, __m128i fresh, __m128i old) {
     _mm_storeu_si128(static_cast<__m128i*>(at), merged);
 }
 
-void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, int32_t tu24_8,
-                        int32_t tv24_8, int32_t nu24_8, int32_t nv24_8, const uint32_t* highlight,
-                        const uint32_t* texture) {
+void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, uint32_t tu24_8,
+                        uint32_t tv24_8, uint32_t nu24_8, uint32_t nv24_8,
+                        const uint32_t* highlight, const uint32_t* texture) {
     if (z24_8 >= *depth) return;
     uint32_t t = texture[texelIndex(tu24_8, tv24_8)];
     uint32_t l = highlight[texelIndex(nu24_8, nv24_8)];
@@ -73,86 +60,107 @@ void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, int32_t 
     *depth = z24_8;
 }
 
+// Four pixels per step while four are left, lane k of each attribute starting at
+// value + k * step; then the last pixels one at a time with the values their lanes would
+// have had.
+void doubleTexturePixels(const MapRow& row, const uint32_t* highlight, const uint32_t* texture,
+                         RenderTarget target) {
+    uint32_t* pixel = target.pixels + row.pixels.offset;
+    int32_t* depth = target.depth + row.pixels.offset;
+    int left = row.pixels.count;
+    int32_t zAt = row.z;
+    __m128i coordsAt = row.coords;  // tu, tv, nu, nv at the first pixel not yet drawn
+    if (left >= 4) {
+        // Each attribute's lanes by transposing the coordinates of four neighbouring pixels.
+        __m128i c0 = row.coords;
+        __m128i c1 = _mm_add_epi32(c0, row.coordStep);
+        __m128i c2 = _mm_add_epi32(c1, row.coordStep);
+        __m128i c3 = _mm_add_epi32(c2, row.coordStep);
+        __m128i t01low = _mm_unpacklo_epi32(c0, c1), t23low = _mm_unpacklo_epi32(c2, c3);
+        __m128i t01high = _mm_unpackhi_epi32(c0, c1), t23high = _mm_unpackhi_epi32(c2, c3);
+        __m128i tu = _mm_unpacklo_epi64(t01low, t23low);
+        __m128i tv = _mm_unpackhi_epi64(t01low, t23low);
+        __m128i nu = _mm_unpacklo_epi64(t01high, t23high);
+        __m128i nv = _mm_unpackhi_epi64(t01high, t23high);
+        const uint32_t zStep = uint32_t(row.zStep);
+        __m128i z = _mm_add_epi32(
+            _mm_set1_epi32(row.z),
+            _mm_setr_epi32(0, int32_t(zStep), int32_t(2 * zStep), int32_t(3 * zStep)));
+        const __m128i zStep4 = _mm_set1_epi32(int32_t(4 * zStep));
+        const __m128i coordStep4 = _mm_slli_epi32(row.coordStep, 2);
+        const __m128i tuStep4 = _mm_shuffle_epi32(coordStep4, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128i tvStep4 = _mm_shuffle_epi32(coordStep4, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128i nuStep4 = _mm_shuffle_epi32(coordStep4, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128i nvStep4 = _mm_shuffle_epi32(coordStep4, _MM_SHUFFLE(3, 3, 3, 3));
+        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
+            __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
+            __m128i pass = _mm_cmplt_epi32(z, stored);
+            int passMask = _mm_movemask_epi8(pass);
+            if (passMask != 0) {
+                __m128i t = gatherTexels(texture, texelIndices(tu, tv));
+                __m128i l = gatherTexels(highlight, texelIndices(nu, nv));
+                __m128i colour = multiplyBytes4(t, l);
+                if (passMask == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), colour);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(depth), z);
+                } else {
+                    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+                    storeMasked(pixel, pass, colour, old);
+                    storeMasked(depth, pass, z, stored);
+                }
+            }
+            z = _mm_add_epi32(z, zStep4);
+            tu = _mm_add_epi32(tu, tuStep4);
+            tv = _mm_add_epi32(tv, tvStep4);
+            nu = _mm_add_epi32(nu, nuStep4);
+            nv = _mm_add_epi32(nv, nvStep4);
+            zAt = int32_t(uint32_t(zAt) + 4 * zStep);
+            coordsAt = _mm_add_epi32(coordsAt, coordStep4);
+        }
+    }
+
+    uint32_t tu = lane<0>(coordsAt), tv = lane<1>(coordsAt);
+    uint32_t nu = lane<2>(coordsAt), nv = lane<3>(coordsAt);
+    for (int k = 0; k < left; ++k) {
+        doubleTexturePixel(pixel + k, depth + k, zAt, tu, tv, nu, nv, highlight, texture);
+        zAt = wrapAdd(zAt, row.zStep);
+        tu += uint32_t(lane<0>(row.coordStep));
+        tv += uint32_t(lane<1>(row.coordStep));
+        nu += uint32_t(lane<2>(row.coordStep));
+        nv += uint32_t(lane<3>(row.coordStep));
+    }
+}
+
 }  // namespace
 
 void doubleTextureSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
                        const uint32_t* texture, RenderTarget target) {
-    MapSpanRun run;
-    if (!startMapSpan(y, a, b, run)) return;
-    uint32_t* pixel = target.pixels + run.offset;
-    int32_t* depth = target.depth + run.offset;
-
-    __m128i z = laneValues(run.z24_8, run.zStep);
-    __m128i tu = laneValues(run.tu24_8, run.tuStep);
-    __m128i tv = laneValues(run.tv24_8, run.tvStep);
-    __m128i nu = laneValues(run.nu24_8, run.nuStep);
-    __m128i nv = laneValues(run.nv24_8, run.nvStep);
-    const __m128i zStep4 = _mm_set1_epi32(advanceBy(0, run.zStep, 4));
-    const __m128i tuStep4 = _mm_set1_epi32(advanceBy(0, run.tuStep, 4));
-    const __m128i tvStep4 = _mm_set1_epi32(advanceBy(0, run.tvStep, 4));
-    const __m128i nuStep4 = _mm_set1_epi32(advanceBy(0, run.nuStep, 4));
-    const __m128i nvStep4 = _mm_set1_epi32(advanceBy(0, run.nvStep, 4));
-
-    int left = run.count;
-    for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
-        __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
-        __m128i pass = _mm_cmplt_epi32(z, stored);
-        int passMask = _mm_movemask_epi8(pass);
-        if (passMask != 0) {
-            __m128i t = gatherTexels(texture, texelIndices(tu, tv));
-            __m128i l = gatherTexels(highlight, texelIndices(nu, nv));
-            __m128i colour = multiplyBytes4(t, l);
-            if (passMask == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), colour);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(depth), z);
-            } else {
-                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
-                storeMasked(pixel, pass, colour, old);
-                storeMasked(depth, pass, z, stored);
-            }
-        }
-        z = _mm_add_epi32(z, zStep4);
-        tu = _mm_add_epi32(tu, tuStep4);
-        tv = _mm_add_epi32(tv, tvStep4);
-        nu = _mm_add_epi32(nu, nuStep4);
-        nv = _mm_add_epi32(nv, nvStep4);
-    }
-
-    // The last pixels take the values their lanes hold.
-    alignas(16) int32_t zLane[4], tuLane[4], tvLane[4], nuLane[4], nvLane[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(zLane), z);
-    _mm_store_si128(reinterpret_cast<__m128i*>(tuLane), tu);
-    _mm_store_si128(reinterpret_cast<__m128i*>(tvLane), tv);
-    _mm_store_si128(reinterpret_cast<__m128i*>(nuLane), nu);
-    _mm_store_si128(reinterpret_cast<__m128i*>(nvLane), nv);
-    for (int k = 0; k < left; ++k) {
-        doubleTexturePixel(pixel + k, depth + k, zLane[k], tuLane[k], tvLane[k], nuLane[k],
-                           nvLane[k], highlight, texture);
+    MapRow row;
+    if (startMapRow(y, mapEnd(a), mapEnd(b), row)) {
+        doubleTexturePixels(row, highlight, texture, target);
     }
 }
 
 void doubleTextureSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b,
                              const uint32_t* highlight, const uint32_t* texture,
                              RenderTarget target) {
-    MapSpanRun run;
-    if (!startMapSpan(y, a, b, run)) return;
-    uint32_t* pixel = target.pixels + run.offset;
-    int32_t* depth = target.depth + run.offset;
-    for (int i = 0; i < run.count; ++i) {
-        doubleTexturePixel(pixel + i, depth + i, run.z24_8, run.tu24_8, run.tv24_8, run.nu24_8,
-                           run.nv24_8, highlight, texture);
-        run.z24_8 = wrapAdd(run.z24_8, run.zStep);
-        run.tu24_8 = wrapAdd(run.tu24_8, run.tuStep);
-        run.tv24_8 = wrapAdd(run.tv24_8, run.tvStep);
-        run.nu24_8 = wrapAdd(run.nu24_8, run.nuStep);
-        run.nv24_8 = wrapAdd(run.nv24_8, run.nvStep);
+    MapRow row;
+    if (!startMapRow(y, mapEnd(a), mapEnd(b), row)) return;
+    uint32_t* pixel = target.pixels + row.pixels.offset;
+    int32_t* depth = target.depth + row.pixels.offset;
+    int32_t z = row.z;
+    __m128i coords = row.coords;
+    for (int i = 0; i < row.pixels.count; ++i) {
+        doubleTexturePixel(pixel + i, depth + i, z, lane<0>(coords), lane<1>(coords),
+                           lane<2>(coords), lane<3>(coords), highlight, texture);
+        z = wrapAdd(z, row.zStep);
+        coords = _mm_add_epi32(coords, row.coordStep);
     }
 }
 
 // Same edge set-up as the bump drawer; each row is one 4-wide span.
 void drawDoubleTextureTriangle(const BumpVertex v[3], const uint32_t* highlight,
                                const uint32_t* texture, RenderTarget target) {
-    walkBumpTriangle(v, [&](int y, const MapSpanEnd& a, const MapSpanEnd& b) {
-        doubleTextureSpan(y, a, b, highlight, texture, target);
-    });
+    walkMapTriangle(
+        v, [&](const MapRow& row) { doubleTexturePixels(row, highlight, texture, target); });
 }

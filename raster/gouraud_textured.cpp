@@ -11,34 +11,92 @@ using namespace raster_detail;
 
 namespace {
 
-enum Lane { kX, kZ, kU, kV, kB, kG, kR };
+// An edge's seven 24.8 values in two vectors, so that a row step is two additions.
+struct GouraudTexturedEdge {
+    __m128i xzuv, xzuvStep;      // column, depth, u, v
+    __m128i colour, colourStep;  // b, g, r, 0
 
-// Seven truncating 24.8 steps per row, all integer.
-EdgeWalk gouraudTexturedEdge(const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
-    EdgeWalk e{};
-    e.value[kX] = screenX(from.p) * kOne24_8;
-    e.value[kZ] = from.z * kOne24_8;
-    e.value[kU] = from.u * kOne24_8;
-    e.value[kV] = from.v * kOne24_8;
-    e.value[kB] = from.b * kOne24_8;
-    e.value[kG] = from.g * kOne24_8;
-    e.value[kR] = from.r * kOne24_8;
+    void step() {
+        xzuv = _mm_add_epi32(xzuv, xzuvStep);
+        colour = _mm_add_epi32(colour, colourStep);
+    }
+    void skip(int rows) {
+        xzuv = advanceLanes(xzuv, xzuvStep, rows);
+        colour = advanceLanes(colour, colourStep, rows);
+    }
+};
+
+// Seven truncating 24.8 steps per row. Every dividend lies within +-2^24 (16-bit column and
+// depth differences, 16-bit unsigned coordinates and channels), so single-precision
+// quotients give them exactly.
+GouraudTexturedEdge gouraudTexturedEdge(const GouraudTexturedVertex& from,
+                                        const GouraudTexturedVertex& to) {
+    GouraudTexturedEdge e;
+    __m128i fromColour = _mm_setr_epi32(from.b, from.g, from.r, 0);
+    e.xzuv = _mm_slli_epi32(_mm_setr_epi32(screenX(from.p), from.z, from.u, from.v), kFrac24_8);
+    e.colour = _mm_slli_epi32(fromColour, kFrac24_8);
     int dy = edgeRows(from, to);
-    if (dy == 0) return e;
-
-    e.step[kX] = diff16(screenX(from.p), screenX(to.p)) * kOne24_8 / dy;
-    e.step[kZ] = diff16(from.z, to.z) * kOne24_8 / dy;
-    e.step[kU] = (to.u - from.u) * kOne24_8 / dy;
-    e.step[kV] = (to.v - from.v) * kOne24_8 / dy;
-    e.step[kB] = (to.b - from.b) * kOne24_8 / dy;
-    e.step[kG] = (to.g - from.g) * kOne24_8 / dy;
-    e.step[kR] = (to.r - from.r) * kOne24_8 / dy;
+    if (dy == 0) {
+        e.xzuvStep = e.colourStep = _mm_setzero_si128();
+        return e;
+    }
+    __m128 rows = broadcastFloat(dy);
+    __m128i xzuvDelta = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
+                                       to.u - from.u, to.v - from.v);
+    __m128i colourDelta = _mm_sub_epi32(_mm_setr_epi32(to.b, to.g, to.r, 0), fromColour);
+    e.xzuvStep = truncatedQuotients(_mm_slli_epi32(xzuvDelta, kFrac24_8), rows);
+    e.colourStep = truncatedQuotients(_mm_slli_epi32(colourDelta, kFrac24_8), rows);
     return e;
 }
 
-GouraudTexturedSpanEnd gouraudTexturedSpanEnd(const EdgeWalk& e) {
-    const int32_t* v = e.value;
-    return {v[kX] >> kFrac24_8, v[kZ], v[kB], v[kG], v[kR], v[kU], v[kV]};
+// A crossing: integer column, then (anything, depth, u, v) and (b, g, r, 0) in 24.8.
+struct GouraudTexturedEnd {
+    int x;
+    __m128i xzuv;
+    __m128i colour;
+};
+GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedEdge& e) {
+    return {lane<0>(e.xzuv) >> kFrac24_8, e.xzuv, e.colour};
+}
+GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
+    return {e.x, _mm_setr_epi32(0, e.z24_8, e.u24_8, e.v24_8),
+            _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
+}
+
+// A row after ordering and clipping, every value given at its first pixel.
+struct GouraudTexturedRow {
+    RowPixels pixels;
+    __m128i xzuv, xzuvStep;  // the column lane unused
+    __m128i colour, colourStep;
+};
+
+// How a row's six truncating steps are divided: as exact doubles for any ends, or in single
+// precision where every difference is known to lie within +-2^24 (see truncatedQuotients).
+enum class StepDivision { AnyEnds, ShortDifferences };
+
+template <StepDivision division>
+bool startRow(int y, const GouraudTexturedEnd& a, const GouraudTexturedEnd& b,
+              GouraudTexturedRow& row) {
+    bool aLeft;
+    int width, clipped;
+    if (!clipRow(y, a.x, b.x, aLeft, width, clipped, row.pixels)) return false;
+    const GouraudTexturedEnd& l = aLeft ? a : b;
+    const GouraudTexturedEnd& r = aLeft ? b : a;
+    if constexpr (division == StepDivision::AnyEnds) {
+        row.xzuvStep = truncatedSteps(l.xzuv, r.xzuv, width);
+        row.colourStep = truncatedSteps(l.colour, r.colour, width);
+    } else {
+        __m128 w = broadcastFloat(width);
+        row.xzuvStep = truncatedQuotients(_mm_sub_epi32(r.xzuv, l.xzuv), w);
+        row.colourStep = truncatedQuotients(_mm_sub_epi32(r.colour, l.colour), w);
+    }
+    row.xzuv = l.xzuv;
+    row.colour = l.colour;
+    if (clipped != 0) {
+        row.xzuv = advanceLanes(row.xzuv, row.xzuvStep, clipped);
+        row.colour = advanceLanes(row.colour, row.colourStep, clipped);
+    }
+    return true;
 }
 
 // Texel channels times the colour's integer parts, in 16-bit lanes, shifted right by 8 and
@@ -52,50 +110,54 @@ uint32_t shadeTexel(uint32_t texel, __m128i colour24_8) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(shaded, shaded)));
 }
 
-}  // namespace
-
-void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
-                         const uint32_t* texture, RenderTarget target) {
-    const GouraudTexturedSpanEnd* l;
-    const GouraudTexturedSpanEnd* r;
-    if (!orderSpanEnds(y, a, b, l, r)) return;
-    int w = r->x - l->x;
-    int32_t zStep = truncatedStep(l->z24_8, r->z24_8, w);
-    int32_t uStep = truncatedStep(l->u24_8, r->u24_8, w);
-    int32_t vStep = truncatedStep(l->v24_8, r->v24_8, w);
-    int32_t bStep = truncatedStep(l->b24_8, r->b24_8, w);
-    int32_t gStep = truncatedStep(l->g24_8, r->g24_8, w);
-    int32_t rStep = truncatedStep(l->r24_8, r->r24_8, w);
-
-    int clipped = l->x < 0 ? -l->x : 0;
-    int32_t z = advanceBy(l->z24_8, zStep, clipped);
-    int32_t u = advanceBy(l->u24_8, uStep, clipped);
-    int32_t v = advanceBy(l->v24_8, vStep, clipped);
-    __m128i colour =
-        _mm_setr_epi32(advanceBy(l->b24_8, bStep, clipped), advanceBy(l->g24_8, gStep, clipped),
-                       advanceBy(l->r24_8, rStep, clipped), 0);
-    const __m128i colourStep = _mm_setr_epi32(bStep, gStep, rStep, 0);
-    int left = l->x + clipped;
-    int count = std::min(r->x, kFrameWidth) - left;
-    uint32_t* pixel = target.pixels + y * kFrameWidth + left;
-    int32_t* depth = target.depth + y * kFrameWidth + left;
-
-    for (int i = 0; i < count; ++i) {
+void gouraudTexturedPixels(const GouraudTexturedRow& row, const uint32_t* texture,
+                           RenderTarget target) {
+    uint32_t* pixel = target.pixels + row.pixels.offset;
+    int32_t* depth = target.depth + row.pixels.offset;
+    int32_t z = lane<1>(row.xzuv);
+    uint32_t u = lane<2>(row.xzuv), v = lane<3>(row.xzuv);
+    const int32_t zStep = lane<1>(row.xzuvStep);
+    const uint32_t uStep = lane<2>(row.xzuvStep), vStep = lane<3>(row.xzuvStep);
+    __m128i colour = row.colour;
+    for (int i = 0; i < row.pixels.count; ++i) {
         if (z < depth[i]) {
             pixel[i] = shadeTexel(texture[texelIndex(u, v)], colour);
             depth[i] = z;
         }
         z = wrapAdd(z, zStep);
-        u = wrapAdd(u, uStep);
-        v = wrapAdd(v, vStep);
-        colour = _mm_add_epi32(colour, colourStep);
+        u += uStep;
+        v += vStep;
+        colour = _mm_add_epi32(colour, row.colourStep);
     }
 }
 
+}  // namespace
+
+void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
+                         const uint32_t* texture, RenderTarget target) {
+    GouraudTexturedRow row;
+    if (startRow<StepDivision::AnyEnds>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row)) {
+        gouraudTexturedPixels(row, texture, target);
+    }
+}
+
+// Along a face whose depths lie within 32767 of each other every value stays between its
+// corners' values, so the single-precision steps are exact on its rows.
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
-    walkTriangle(v, gouraudTexturedEdge, [&](int y, const EdgeWalk& a, const EdgeWalk& b) {
-        gouraudTexturedSpan(y, gouraudTexturedSpanEnd(a), gouraudTexturedSpanEnd(b), texture,
-                            target);
-    });
+    auto drawRows = [&]<StepDivision division>() {
+        walkTriangle(
+            v, gouraudTexturedEdge,
+            [&](int y, const GouraudTexturedEdge& a, const GouraudTexturedEdge& b) {
+                GouraudTexturedRow row;
+                if (startRow<division>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row)) {
+                    gouraudTexturedPixels(row, texture, target);
+                }
+            });
+    };
+    if (depthsWithinShortRange(v)) {
+        drawRows.template operator()<StepDivision::ShortDifferences>();
+    } else {
+        drawRows.template operator()<StepDivision::AnyEnds>();
+    }
 }
