@@ -38,7 +38,7 @@ struct MapEdge {
 // round(delta * (255 * r)) in single precision, delta in whole texels and r the processor's
 // reciprocal estimate of dy: a 24.8 step scaled by 255, not 256, so the coordinates advance
 // 255/256 of their slope per row.
-inline MapEdge mapEdge(const BumpVertex& from, const BumpVertex& to) {
+[[gnu::always_inline]] inline MapEdge mapEdge(const BumpVertex& from, const BumpVertex& to) {
     MapEdge e;
     __m128i fromCoords = _mm_setr_epi32(from.tu, from.tv, from.nu, from.nv);
     e.coords = _mm_slli_epi32(fromCoords, kFrac24_8);
@@ -78,40 +78,57 @@ inline MapEnd mapEnd(const MapSpanEnd& e) {
 }
 
 // A row of the bump or double-texture drawer after ordering and clipping, every value given
-// at its first pixel.
+// at its first pixel. The coordinates wait in memory, where the pixel loop reads them as
+// scalars.
 struct MapRow {
     RowPixels pixels;
     int32_t z, zStep;
-    __m128i coords, coordStep;  // tu, tv, nu, nv
+    alignas(16) uint32_t coords[4];  // tu, tv, nu, nv
+    alignas(16) uint32_t coordStep[4];
 };
 
-// Orders and clips a row; false when it draws nothing. Depth steps by a truncating
-// division, the coordinates by rounded single-precision quotients.
-inline bool startMapRow(int y, const MapEnd& a, const MapEnd& b, MapRow& row) {
-    bool aLeft;
-    int width, clipped;
-    if (!clipRow(y, a.x, b.x, aLeft, width, clipped, row.pixels)) return false;
-    const MapEnd& l = aLeft ? a : b;
-    const MapEnd& r = aLeft ? b : a;
-    row.coordStep = roundedQuotients(_mm_sub_epi32(r.coords, l.coords), broadcastFloat(width));
-    row.zStep = truncatedStep(l.z, r.z, width);
-    row.coords = l.coords;
-    row.z = l.z;
+// Orders and clips a row of the frame. Depth steps by a truncating division, the coordinates
+// by rounded single-precision quotients.
+[[gnu::always_inline]] inline void startMapRow(int y, const MapEnd& a, const MapEnd& b,
+                                               MapRow& row) {
+    RowOrder o = orderRow(a.x, b.x);
+    int clipped;
+    row.pixels = clipColumns(y, o, clipped);
+    int width = o.right - o.left;
+    __m128i coordStep =
+        roundedQuotients(rightMinusLeft(o, a.coords, b.coords), widthAsFloat(width));
+    __m128i coords = leftLanes(o, a.coords, b.coords);
+    int32_t zLeft = o.aLeft ? a.z : b.z;
+    int32_t zRight = o.aLeft ? b.z : a.z;
+    row.zStep = truncatedStep(zLeft, zRight, widthAsDouble(width));
+    row.z = zLeft;
     if (clipped != 0) {
-        row.coords = advanceLanes(row.coords, row.coordStep, clipped);
+        coords = advanceLanes(coords, coordStep, clipped);
         row.z = advanceBy(row.z, row.zStep, clipped);
     }
-    return true;
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.coords), coords);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.coordStep), coordStep);
 }
 
-// A triangle of the bump or double-texture drawer, each row that shows handed to
-// pixels(row).
+// A span of the bump or double-texture drawer, drawn by pixels(row).
 template <typename Pixels>
-void walkMapTriangle(const BumpVertex corners[3], Pixels pixels) {
-    walkTriangle(corners, mapEdge, [&](int y, const MapEdge& a, const MapEdge& b) {
-        MapRow row;
-        if (startMapRow(y, mapEnd(a), mapEnd(b), row)) pixels(row);
-    });
+void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, Pixels pixels) {
+    if (!rowInFrame(y)) return;
+    MapRow row;
+    startMapRow(y, mapEnd(a), mapEnd(b), row);
+    pixels(row);
+}
+
+// A triangle of the bump or double-texture drawer, each row drawn by pixels(row).
+template <typename Pixels>
+void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Pixels pixels) {
+    walkTriangleRows<MapRow>(
+        corners, mapEdge,
+        [&](int y, const MapEdge& a, const MapEdge& b, MapRow& row) {
+            startMapRow(y, mapEnd(a), mapEnd(b), row);
+            prefetchRow(target, row.pixels);
+        },
+        pixels);
 }
 
 constexpr uint32_t kRowStep = kTexMapSize;

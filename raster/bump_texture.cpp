@@ -30,7 +30,8 @@ struct BumpTextureEdge {
 // single-precision divisions of whole-unit deltas giving 24.8 steps: each advances 255/256 of
 // its slope per row from the exact vertex values, so an edge stops short of its lower vertex.
 // Faces sharing the edge step it alike, from the same upper vertex, so they still meet.
-BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& from, const BumpTextureVertex& to) {
+[[gnu::always_inline]] inline BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& from,
+                                                              const BumpTextureVertex& to) {
     BumpTextureEdge e;
     __m128i fromH = _mm_setr_epi32(screenX(from.p), from.z, from.hu, from.hv);
     __m128i fromNt = _mm_setr_epi32(from.nu, from.nv, from.tu, from.tv);
@@ -65,45 +66,52 @@ BumpTextureEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
             _mm_setr_epi32(e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8)};
 }
 
-// A row after ordering and clipping, every value given at its first pixel.
+// A row after ordering and clipping, every value given at its first pixel, waiting in
+// memory where the pixel loop reads them as scalars.
 struct BumpTextureRow {
     RowPixels pixels;
-    __m128i xzh, xzhStep;  // the column lane unused
-    __m128i nt, ntStep;
+    alignas(16) uint32_t value[8];  // unused, depth, hu, hv, nu, nv, tu, tv
+    alignas(16) uint32_t step[8];
 };
 
-// All seven steps are single-precision quotients rounded to nearest.
-bool startRow(int y, const BumpTextureEnd& a, const BumpTextureEnd& b, BumpTextureRow& row) {
-    bool aLeft;
-    int width, clipped;
-    if (!clipRow(y, a.x, b.x, aLeft, width, clipped, row.pixels)) return false;
-    const BumpTextureEnd& l = aLeft ? a : b;
-    const BumpTextureEnd& r = aLeft ? b : a;
-    __m128 w = broadcastFloat(width);
-    row.xzhStep = roundedQuotients(_mm_sub_epi32(r.xzh, l.xzh), w);
-    row.ntStep = roundedQuotients(_mm_sub_epi32(r.nt, l.nt), w);
-    row.xzh = l.xzh;
-    row.nt = l.nt;
+// Orders and clips a row of the frame; all seven steps are single-precision quotients
+// rounded to nearest.
+[[gnu::always_inline]] inline void startRow(int y, const BumpTextureEnd& a, const BumpTextureEnd& b,
+                                            BumpTextureRow& row) {
+    RowOrder o = orderRow(a.x, b.x);
+    int clipped;
+    row.pixels = clipColumns(y, o, clipped);
+    __m128 width = widthAsFloat(o.right - o.left);
+    __m128i xzhStep = roundedQuotients(rightMinusLeft(o, a.xzh, b.xzh), width);
+    __m128i ntStep = roundedQuotients(rightMinusLeft(o, a.nt, b.nt), width);
+    __m128i xzh = leftLanes(o, a.xzh, b.xzh);
+    __m128i nt = leftLanes(o, a.nt, b.nt);
     if (clipped != 0) {
-        row.xzh = advanceLanes(row.xzh, row.xzhStep, clipped);
-        row.nt = advanceLanes(row.nt, row.ntStep, clipped);
+        xzh = advanceLanes(xzh, xzhStep, clipped);
+        nt = advanceLanes(nt, ntStep, clipped);
     }
-    return true;
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.value), xzh);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.value + 4), nt);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.step), xzhStep);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.step + 4), ntStep);
 }
 
-void bumpTexturePixels(const BumpTextureRow& row, const uint32_t* highlight, const uint8_t* heights,
-                       const uint32_t* texture, RenderTarget target) {
+[[gnu::always_inline]] inline void bumpTexturePixels(const BumpTextureRow& row,
+                                                     const uint32_t* highlight,
+                                                     const uint8_t* heights,
+                                                     const uint32_t* texture, RenderTarget target) {
     uint32_t* pixel = target.pixels + row.pixels.offset;
     int32_t* depth = target.depth + row.pixels.offset;
-    int32_t z = lane<1>(row.xzh);
-    uint32_t hu = lane<2>(row.xzh), hv = lane<3>(row.xzh);
-    uint32_t nu = lane<0>(row.nt), nv = lane<1>(row.nt);
-    uint32_t tu = lane<2>(row.nt), tv = lane<3>(row.nt);
-    const int32_t zStep = lane<1>(row.xzhStep);
-    const uint32_t huStep = lane<2>(row.xzhStep), hvStep = lane<3>(row.xzhStep);
-    const uint32_t nuStep = lane<0>(row.ntStep), nvStep = lane<1>(row.ntStep);
-    const uint32_t tuStep = lane<2>(row.ntStep), tvStep = lane<3>(row.ntStep);
-    for (int i = 0; i < row.pixels.count; ++i) {
+    int32_t z = int32_t(row.value[1]);
+    uint32_t hu = row.value[2], hv = row.value[3], nu = row.value[4], nv = row.value[5];
+    uint32_t tu = row.value[6], tv = row.value[7];
+    // Steps in locals: the row sits in memory that the pixel stores might alias.
+    const int32_t zStep = int32_t(row.step[1]);
+    const uint32_t huStep = row.step[2], hvStep = row.step[3];
+    const uint32_t nuStep = row.step[4], nvStep = row.step[5];
+    const uint32_t tuStep = row.step[6], tvStep = row.step[7];
+    const int count = row.pixels.count;
+    for (int i = 0; i < count; ++i) {
         if (z < depth[i]) {
             // Off the map the pixel is black and the texture is not read.
             uint32_t colour = 0;
@@ -128,19 +136,21 @@ void bumpTexturePixels(const BumpTextureRow& row, const uint32_t* highlight, con
 void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
                      const uint32_t* highlight, const uint8_t* heights, const uint32_t* texture,
                      RenderTarget target) {
+    if (!rowInFrame(y)) return;
     BumpTextureRow row;
-    if (startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row)) {
-        bumpTexturePixels(row, highlight, heights, texture, target);
-    }
+    startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row);
+    bumpTexturePixels(row, highlight, heights, texture, target);
 }
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
-    walkTriangle(v, bumpTextureEdge,
-                 [&](int y, const BumpTextureEdge& a, const BumpTextureEdge& b) {
-                     BumpTextureRow row;
-                     if (startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row)) {
-                         bumpTexturePixels(row, highlight, heights, texture, target);
-                     }
-                 });
+    walkTriangleRows<BumpTextureRow>(
+        v, bumpTextureEdge,
+        [&](int y, const BumpTextureEdge& a, const BumpTextureEdge& b, BumpTextureRow& row) {
+            startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row);
+            prefetchRow(target, row.pixels);
+        },
+        [&](const BumpTextureRow& row) {
+            bumpTexturePixels(row, highlight, heights, texture, target);
+        });
 }

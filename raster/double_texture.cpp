@@ -63,31 +63,35 @@ void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, uint32_t
 // Four pixels per step while four are left, lane k of each attribute starting at
 // value + k * step; then the last pixels one at a time with the values their lanes would
 // have had.
-void doubleTexturePixels(const MapRow& row, const uint32_t* highlight, const uint32_t* texture,
-                         RenderTarget target) {
+[[gnu::always_inline]] inline void doubleTexturePixels(const MapRow& row, const uint32_t* highlight,
+                                                       const uint32_t* texture,
+                                                       RenderTarget target) {
     uint32_t* pixel = target.pixels + row.pixels.offset;
     int32_t* depth = target.depth + row.pixels.offset;
     int left = row.pixels.count;
+    const int32_t zStep = row.zStep;  // in a local: the pixel stores might alias the row
     int32_t zAt = row.z;
-    __m128i coordsAt = row.coords;  // tu, tv, nu, nv at the first pixel not yet drawn
+    const __m128i coordStep = _mm_load_si128(reinterpret_cast<const __m128i*>(row.coordStep));
+    // tu, tv, nu, nv at the first pixel not yet drawn
+    __m128i coordsAt = _mm_load_si128(reinterpret_cast<const __m128i*>(row.coords));
     if (left >= 4) {
         // Each attribute's lanes by transposing the coordinates of four neighbouring pixels.
-        __m128i c0 = row.coords;
-        __m128i c1 = _mm_add_epi32(c0, row.coordStep);
-        __m128i c2 = _mm_add_epi32(c1, row.coordStep);
-        __m128i c3 = _mm_add_epi32(c2, row.coordStep);
+        __m128i c0 = coordsAt;
+        __m128i c1 = _mm_add_epi32(c0, coordStep);
+        __m128i c2 = _mm_add_epi32(c1, coordStep);
+        __m128i c3 = _mm_add_epi32(c2, coordStep);
         __m128i t01low = _mm_unpacklo_epi32(c0, c1), t23low = _mm_unpacklo_epi32(c2, c3);
         __m128i t01high = _mm_unpackhi_epi32(c0, c1), t23high = _mm_unpackhi_epi32(c2, c3);
         __m128i tu = _mm_unpacklo_epi64(t01low, t23low);
         __m128i tv = _mm_unpackhi_epi64(t01low, t23low);
         __m128i nu = _mm_unpacklo_epi64(t01high, t23high);
         __m128i nv = _mm_unpackhi_epi64(t01high, t23high);
-        const uint32_t zStep = uint32_t(row.zStep);
-        __m128i z = _mm_add_epi32(
-            _mm_set1_epi32(row.z),
-            _mm_setr_epi32(0, int32_t(zStep), int32_t(2 * zStep), int32_t(3 * zStep)));
-        const __m128i zStep4 = _mm_set1_epi32(int32_t(4 * zStep));
-        const __m128i coordStep4 = _mm_slli_epi32(row.coordStep, 2);
+        const uint32_t step = uint32_t(zStep);
+        __m128i z =
+            _mm_add_epi32(_mm_set1_epi32(zAt),
+                          _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step)));
+        const __m128i zStep4 = _mm_set1_epi32(int32_t(4 * step));
+        const __m128i coordStep4 = _mm_slli_epi32(coordStep, 2);
         const __m128i tuStep4 = _mm_shuffle_epi32(coordStep4, _MM_SHUFFLE(0, 0, 0, 0));
         const __m128i tvStep4 = _mm_shuffle_epi32(coordStep4, _MM_SHUFFLE(1, 1, 1, 1));
         const __m128i nuStep4 = _mm_shuffle_epi32(coordStep4, _MM_SHUFFLE(2, 2, 2, 2));
@@ -114,20 +118,22 @@ void doubleTexturePixels(const MapRow& row, const uint32_t* highlight, const uin
             tv = _mm_add_epi32(tv, tvStep4);
             nu = _mm_add_epi32(nu, nuStep4);
             nv = _mm_add_epi32(nv, nvStep4);
-            zAt = int32_t(uint32_t(zAt) + 4 * zStep);
+            zAt = int32_t(uint32_t(zAt) + 4 * step);
             coordsAt = _mm_add_epi32(coordsAt, coordStep4);
         }
     }
 
     uint32_t tu = lane<0>(coordsAt), tv = lane<1>(coordsAt);
     uint32_t nu = lane<2>(coordsAt), nv = lane<3>(coordsAt);
+    const uint32_t tuStep = lane<0>(coordStep), tvStep = lane<1>(coordStep);
+    const uint32_t nuStep = lane<2>(coordStep), nvStep = lane<3>(coordStep);
     for (int k = 0; k < left; ++k) {
         doubleTexturePixel(pixel + k, depth + k, zAt, tu, tv, nu, nv, highlight, texture);
-        zAt = wrapAdd(zAt, row.zStep);
-        tu += uint32_t(lane<0>(row.coordStep));
-        tv += uint32_t(lane<1>(row.coordStep));
-        nu += uint32_t(lane<2>(row.coordStep));
-        nv += uint32_t(lane<3>(row.coordStep));
+        zAt = wrapAdd(zAt, zStep);
+        tu += tuStep;
+        tv += tvStep;
+        nu += nuStep;
+        nv += nvStep;
     }
 }
 
@@ -135,32 +141,36 @@ void doubleTexturePixels(const MapRow& row, const uint32_t* highlight, const uin
 
 void doubleTextureSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
                        const uint32_t* texture, RenderTarget target) {
-    MapRow row;
-    if (startMapRow(y, mapEnd(a), mapEnd(b), row)) {
-        doubleTexturePixels(row, highlight, texture, target);
-    }
+    mapSpan(y, a, b,
+            [&](const MapRow& row) { doubleTexturePixels(row, highlight, texture, target); });
 }
 
 void doubleTextureSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b,
                              const uint32_t* highlight, const uint32_t* texture,
                              RenderTarget target) {
-    MapRow row;
-    if (!startMapRow(y, mapEnd(a), mapEnd(b), row)) return;
-    uint32_t* pixel = target.pixels + row.pixels.offset;
-    int32_t* depth = target.depth + row.pixels.offset;
-    int32_t z = row.z;
-    __m128i coords = row.coords;
-    for (int i = 0; i < row.pixels.count; ++i) {
-        doubleTexturePixel(pixel + i, depth + i, z, lane<0>(coords), lane<1>(coords),
-                           lane<2>(coords), lane<3>(coords), highlight, texture);
-        z = wrapAdd(z, row.zStep);
-        coords = _mm_add_epi32(coords, row.coordStep);
-    }
+    mapSpan(y, a, b, [&](const MapRow& row) {
+        uint32_t* pixel = target.pixels + row.pixels.offset;
+        int32_t* depth = target.depth + row.pixels.offset;
+        int32_t z = row.z;
+        uint32_t tu = row.coords[0], tv = row.coords[1], nu = row.coords[2], nv = row.coords[3];
+        const int32_t zStep = row.zStep;
+        const uint32_t tuStep = row.coordStep[0], tvStep = row.coordStep[1];
+        const uint32_t nuStep = row.coordStep[2], nvStep = row.coordStep[3];
+        for (int i = 0; i < row.pixels.count; ++i) {
+            doubleTexturePixel(pixel + i, depth + i, z, tu, tv, nu, nv, highlight, texture);
+            z = wrapAdd(z, zStep);
+            tu += tuStep;
+            tv += tvStep;
+            nu += nuStep;
+            nv += nvStep;
+        }
+    });
 }
 
 // Same edge set-up as the bump drawer; each row is one 4-wide span.
 void drawDoubleTextureTriangle(const BumpVertex v[3], const uint32_t* highlight,
                                const uint32_t* texture, RenderTarget target) {
-    walkMapTriangle(
-        v, [&](const MapRow& row) { doubleTexturePixels(row, highlight, texture, target); });
+    walkMapTriangle(v, target, [&](const MapRow& row) {
+        doubleTexturePixels(row, highlight, texture, target);
+    });
 }

@@ -29,8 +29,8 @@ struct GouraudTexturedEdge {
 // Seven truncating 24.8 steps per row. Every dividend lies within +-2^24 (16-bit column and
 // depth differences, 16-bit unsigned coordinates and channels), so single-precision
 // quotients give them exactly.
-GouraudTexturedEdge gouraudTexturedEdge(const GouraudTexturedVertex& from,
-                                        const GouraudTexturedVertex& to) {
+[[gnu::always_inline]] inline GouraudTexturedEdge gouraudTexturedEdge(
+    const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
     GouraudTexturedEdge e;
     __m128i fromColour = _mm_setr_epi32(from.b, from.g, from.r, 0);
     e.xzuv = _mm_slli_epi32(_mm_setr_epi32(screenX(from.p), from.z, from.u, from.v), kFrac24_8);
@@ -63,10 +63,12 @@ GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
             _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
 }
 
-// A row after ordering and clipping, every value given at its first pixel.
+// A row after ordering and clipping, every value given at its first pixel. Depth and
+// coordinates wait in memory, where the pixel loop reads them as scalars.
 struct GouraudTexturedRow {
     RowPixels pixels;
-    __m128i xzuv, xzuvStep;  // the column lane unused
+    alignas(16) uint32_t xzuv[4];  // the column unused
+    alignas(16) uint32_t xzuvStep[4];
     __m128i colour, colourStep;
 };
 
@@ -74,29 +76,32 @@ struct GouraudTexturedRow {
 // precision where every difference is known to lie within +-2^24 (see truncatedQuotients).
 enum class StepDivision { AnyEnds, ShortDifferences };
 
+// Orders and clips a row of the frame.
 template <StepDivision division>
-bool startRow(int y, const GouraudTexturedEnd& a, const GouraudTexturedEnd& b,
-              GouraudTexturedRow& row) {
-    bool aLeft;
-    int width, clipped;
-    if (!clipRow(y, a.x, b.x, aLeft, width, clipped, row.pixels)) return false;
-    const GouraudTexturedEnd& l = aLeft ? a : b;
-    const GouraudTexturedEnd& r = aLeft ? b : a;
+[[gnu::always_inline]] inline void startRow(int y, const GouraudTexturedEnd& a,
+                                            const GouraudTexturedEnd& b, GouraudTexturedRow& row) {
+    RowOrder o = orderRow(a.x, b.x);
+    int clipped;
+    row.pixels = clipColumns(y, o, clipped);
+    int width = o.right - o.left;
+    __m128i xzuv = leftLanes(o, a.xzuv, b.xzuv);
+    __m128i xzuvStep;
+    row.colour = leftLanes(o, a.colour, b.colour);
     if constexpr (division == StepDivision::AnyEnds) {
-        row.xzuvStep = truncatedSteps(l.xzuv, r.xzuv, width);
-        row.colourStep = truncatedSteps(l.colour, r.colour, width);
+        __m128d w = widthAsDouble(width);
+        xzuvStep = truncatedSteps(xzuv, leftLanes(o, b.xzuv, a.xzuv), w);
+        row.colourStep = truncatedSteps(row.colour, leftLanes(o, b.colour, a.colour), w);
     } else {
-        __m128 w = broadcastFloat(width);
-        row.xzuvStep = truncatedQuotients(_mm_sub_epi32(r.xzuv, l.xzuv), w);
-        row.colourStep = truncatedQuotients(_mm_sub_epi32(r.colour, l.colour), w);
+        __m128 w = widthAsFloat(width);
+        xzuvStep = truncatedQuotients(rightMinusLeft(o, a.xzuv, b.xzuv), w);
+        row.colourStep = truncatedQuotients(rightMinusLeft(o, a.colour, b.colour), w);
     }
-    row.xzuv = l.xzuv;
-    row.colour = l.colour;
     if (clipped != 0) {
-        row.xzuv = advanceLanes(row.xzuv, row.xzuvStep, clipped);
+        xzuv = advanceLanes(xzuv, xzuvStep, clipped);
         row.colour = advanceLanes(row.colour, row.colourStep, clipped);
     }
-    return true;
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.xzuv), xzuv);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.xzuvStep), xzuvStep);
 }
 
 // Texel channels times the colour's integer parts, in 16-bit lanes, shifted right by 8 and
@@ -110,16 +115,20 @@ uint32_t shadeTexel(uint32_t texel, __m128i colour24_8) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(shaded, shaded)));
 }
 
-void gouraudTexturedPixels(const GouraudTexturedRow& row, const uint32_t* texture,
-                           RenderTarget target) {
+[[gnu::always_inline]] inline void gouraudTexturedPixels(const GouraudTexturedRow& row,
+                                                         const uint32_t* texture,
+                                                         RenderTarget target) {
     uint32_t* pixel = target.pixels + row.pixels.offset;
     int32_t* depth = target.depth + row.pixels.offset;
-    int32_t z = lane<1>(row.xzuv);
-    uint32_t u = lane<2>(row.xzuv), v = lane<3>(row.xzuv);
-    const int32_t zStep = lane<1>(row.xzuvStep);
-    const uint32_t uStep = lane<2>(row.xzuvStep), vStep = lane<3>(row.xzuvStep);
+    int32_t z = int32_t(row.xzuv[1]);
+    uint32_t u = row.xzuv[2], v = row.xzuv[3];
+    // Steps in locals: the row sits in memory that the pixel stores might alias.
+    const int32_t zStep = int32_t(row.xzuvStep[1]);
+    const uint32_t uStep = row.xzuvStep[2], vStep = row.xzuvStep[3];
+    const __m128i colourStep = row.colourStep;
+    const int count = row.pixels.count;
     __m128i colour = row.colour;
-    for (int i = 0; i < row.pixels.count; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (z < depth[i]) {
             pixel[i] = shadeTexel(texture[texelIndex(u, v)], colour);
             depth[i] = z;
@@ -127,7 +136,7 @@ void gouraudTexturedPixels(const GouraudTexturedRow& row, const uint32_t* textur
         z = wrapAdd(z, zStep);
         u += uStep;
         v += vStep;
-        colour = _mm_add_epi32(colour, row.colourStep);
+        colour = _mm_add_epi32(colour, colourStep);
     }
 }
 
@@ -135,10 +144,10 @@ void gouraudTexturedPixels(const GouraudTexturedRow& row, const uint32_t* textur
 
 void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                          const uint32_t* texture, RenderTarget target) {
+    if (!rowInFrame(y)) return;
     GouraudTexturedRow row;
-    if (startRow<StepDivision::AnyEnds>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row)) {
-        gouraudTexturedPixels(row, texture, target);
-    }
+    startRow<StepDivision::AnyEnds>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row);
+    gouraudTexturedPixels(row, texture, target);
 }
 
 // Along a face whose depths lie within 32767 of each other every value stays between its
@@ -146,14 +155,14 @@ void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTe
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkTriangle(
+        walkTriangleRows<GouraudTexturedRow>(
             v, gouraudTexturedEdge,
-            [&](int y, const GouraudTexturedEdge& a, const GouraudTexturedEdge& b) {
-                GouraudTexturedRow row;
-                if (startRow<division>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row)) {
-                    gouraudTexturedPixels(row, texture, target);
-                }
-            });
+            [&](int y, const GouraudTexturedEdge& a, const GouraudTexturedEdge& b,
+                GouraudTexturedRow& row) {
+                startRow<division>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row);
+                prefetchRow(target, row.pixels);
+            },
+            [&](const GouraudTexturedRow& row) { gouraudTexturedPixels(row, texture, target); });
     };
     if (depthsWithinShortRange(v)) {
         drawRows.template operator()<StepDivision::ShortDifferences>();

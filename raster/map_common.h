@@ -6,14 +6,17 @@
 // index is masked to the map: such faces draw garbage but stay inside buffers and maps.
 //
 // Divisions are floating-point quotients throughout, picked so that they give exactly what
-// the integer or single-precision divisions of the rules give (each says why); the integer
-// divider is much slower, and the faces are small enough for set-up to dominate.
+// the integer or single-precision divisions of the rules give (each says why): the integer
+// divider is much slower, and faces of a few pixels per row are common enough for the set-up
+// of a row to cost as much as its pixels.
 #pragma once
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "raster/raster.h"
 #include "raster/triangle_setup.h"
@@ -21,10 +24,7 @@
 namespace raster_detail {
 
 constexpr int kFrac24_8 = 8;  // fraction bits of every position and attribute here
-// kOne24_8 and wrapAdd come from triangle_setup.h.
-inline int32_t wrapSub(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
+// kOne24_8, wrapAdd and wrapMul come from triangle_setup.h.
 // value + step * n, modulo 2^32.
 inline int32_t advanceBy(int32_t value, int32_t step, int n) {
     return wrapAdd(value, wrapMul(step, n));
@@ -70,20 +70,29 @@ inline __m128i roundedQuotients(__m128i n, __m128 d) {
     return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), d));
 }
 
-// Per-pixel step of a span of width w > 0, truncating toward zero, for any two 24.8 ends.
-// The double quotient is exact by the argument of truncatedQuotients: the difference has
-// 33 bits, far below the 53 of a double.
-inline int32_t truncatedStep(int32_t left, int32_t right, int w) {
-    double quotient = double(int64_t(right) - left) / w;
-    return int32_t(int64_t(quotient));  // wraps as the integer quotient would
+// A row's width as a double in both lanes and as a float in every lane, both exact. A row
+// that draws nothing may have width 0; it divides by 1 instead, and its steps go unused.
+inline __m128d widthAsDouble(int width) {
+    return _mm_set1_pd(double(std::max(width, 1)));
+}
+inline __m128 widthAsFloat(int width) {
+    return broadcastFloat(std::max(width, 1));
+}
+
+// Per-pixel step of a span, truncating toward zero, for any two 24.8 ends. The double
+// quotient is exact by the argument of truncatedQuotients: the difference has 33 bits, far
+// below the 53 of a double. The conversion wraps as the integer quotient would.
+inline int32_t truncatedStep(int32_t left, int32_t right, __m128d width) {
+    __m128d difference = _mm_cvtsi64_sd(_mm_setzero_pd(), int64_t(right) - left);
+    return int32_t(_mm_cvttsd_si64(_mm_div_sd(difference, width)));
 }
 // The same for four pairs of lanes at once. Only a width of 1 can overflow a lane (to
 // 0x80000000); such a span has one pixel, never clipped, so its steps are never used.
-inline __m128i truncatedSteps(__m128i left, __m128i right, int w) {
-    const __m128d width = _mm_set1_pd(w);
+inline __m128i truncatedSteps(__m128i left, __m128i right, __m128d width) {
+    const int swapHalves = _MM_SHUFFLE(1, 0, 3, 2);
     __m128d low = _mm_sub_pd(_mm_cvtepi32_pd(right), _mm_cvtepi32_pd(left));
-    __m128d high = _mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(right, _MM_SHUFFLE(1, 0, 3, 2))),
-                              _mm_cvtepi32_pd(_mm_shuffle_epi32(left, _MM_SHUFFLE(1, 0, 3, 2))));
+    __m128d high = _mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(right, swapHalves)),
+                              _mm_cvtepi32_pd(_mm_shuffle_epi32(left, swapHalves)));
     return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_div_pd(low, width)),
                               _mm_cvttpd_epi32(_mm_div_pd(high, width)));
 }
@@ -105,66 +114,108 @@ inline uint32_t multiplyBytes(uint32_t a, uint32_t b) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
 }
 
-// A row's pixels after ordering and clipping: `count` pixels from element `offset` of the
-// buffers.
+// The two crossings of a row put in order without branching: which side is left changes
+// from face to face, and a mispredicted branch costs as much as a pixel.
+struct RowOrder {
+    bool aLeft;       // the first crossing is the left end
+    int left, right;  // columns
+    __m128i bLeft;    // all ones when the second crossing is the left end
+};
+inline RowOrder orderRow(int xa, int xb) {
+    bool aLeft = xa < xb;
+    return {aLeft, aLeft ? xa : xb, aLeft ? xb : xa, _mm_set1_epi32(aLeft ? 0 : -1)};
+}
+// The left end's lanes.
+inline __m128i leftLanes(const RowOrder& o, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_andnot_si128(o.bLeft, a), _mm_and_si128(o.bLeft, b));
+}
+// Right end minus left end, lane by lane, modulo 2^32.
+inline __m128i rightMinusLeft(const RowOrder& o, __m128i a, __m128i b) {
+    __m128i bMinusA = _mm_sub_epi32(b, a);
+    return _mm_sub_epi32(_mm_xor_si128(bMinusA, o.bLeft), o.bLeft);
+}
+
+// A row's pixels after clipping: `count` pixels from element `offset` of the buffers. A row
+// that draws nothing (zero width, wholly left or right of the frame) comes out with a count
+// of 0 or less, so no test singles it out.
 struct RowPixels {
     int offset;
     int count;
 };
-
-// Orders the columns of a row's two crossings and clips them to the frame. False when the
-// row cannot show: outside the frame, zero width, or wholly left or right of it. Otherwise
-// `aLeft` tells which crossing is the left end, `width` is R - L before clipping and
-// `clipped` the columns cut off left of 0.
-inline bool clipRow(int y, int xa, int xb, bool& aLeft, int& width, int& clipped, RowPixels& out) {
-    if (y < 0 || y >= kFrameHeight || xa == xb) return false;
-    aLeft = xa < xb;
-    int left = aLeft ? xa : xb;
-    int right = aLeft ? xb : xa;
-    if (left >= kFrameWidth || right <= 0) return false;
-    width = right - left;
-    clipped = left < 0 ? -left : 0;
-    left += clipped;
-    out = {y * kFrameWidth + left, std::min(right, kFrameWidth) - left};
-    return true;
+// Clips the columns of row y (inside the frame) to the frame; `clipped` is the number of
+// columns cut off left of 0.
+inline RowPixels clipColumns(int y, const RowOrder& o, int& clipped) {
+    clipped = o.left < 0 ? -o.left : 0;
+    int first = o.left + clipped;
+    return {y * kFrameWidth + first, std::min(o.right, kFrameWidth) - first};
 }
-
-// a where `first`, else b.
-inline __m128i selectLanes(bool first, __m128i a, __m128i b) {
-    const __m128i mask = _mm_set1_epi32(-int32_t(first));
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+// Asks for the cache lines of a row's first pixel and depth one row before they are drawn:
+// the buffers are far larger than the caches, and the next row of a face seldom shares a line
+// with the one before it. The offset of a row that does not show may lie anywhere.
+inline void prefetchRow(RenderTarget target, const RowPixels& p) {
+    int at = std::clamp(p.offset, 0, kFramePixels - 1);
+    _mm_prefetch(reinterpret_cast<const char*>(target.depth + at), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(target.pixels + at), _MM_HINT_T0);
+}
+// Spans refuse rows outside the frame; the triangle walk never reaches them.
+inline bool rowInFrame(int y) {
+    return y >= 0 && y < kFrameHeight;
 }
 
 // Walks a triangle row by row: vertices ordered by y, the long edge 1-3 against the upper
 // edge 1-2 and then the lower edge 2-3, rows y1 .. y3 - 1. makeEdge(from, to) sets up an
-// edge, which provides step() (one row down) and skip(rows); rowSpan(y, longEdge, otherEdge)
-// draws one row. Rows above the frame are jumped over (an extreme face can have tens of
-// thousands of them) and the walk ends at the first row below it; the rows that show are the
-// same as stepping through every one.
-template <typename Vertex, typename MakeEdge, typename RowSpan>
-void walkTriangle(const Vertex corners[3], MakeEdge makeEdge, RowSpan rowSpan) {
+// edge, which provides step() (one row down) and skip(rows). startRow(y, longEdge,
+// otherEdge, row) prepares a row of type Row; drawRow(row) draws it, and draws nothing for
+// a row that does not show. Rows above the frame are jumped over (an extreme face can have
+// tens of thousands of them) and the walk ends at the first row below it; the rows that
+// show are the same as stepping through every one.
+//
+// Each row is prepared one row ahead of its drawing, so that its divisions run while the
+// row before it draws instead of after that row's last, hard to predict, loop branch. Rows
+// of one face never share a pixel, so their order does not matter.
+template <typename Row, typename Vertex, typename MakeEdge, typename StartRow, typename DrawRow>
+void walkTriangleRows(const Vertex corners[3], MakeEdge makeEdge, StartRow startRow,
+                      DrawRow drawRow) {
     Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
     orderByY(v1, v2, v3);
     if (offScreenLeftOrAbove(v1, v2, v3)) return;
 
+    const int y2 = screenY(v2.p), y3 = screenY(v3.p);
     auto longEdge = makeEdge(v1, v3);
     auto otherEdge = makeEdge(v1, v2);
     int y = screenY(v1.p);
-    for (int part = 0; part < 2; ++part) {
-        if (part == 1) otherEdge = makeEdge(v2, v3);
-        int end = std::min<int>(screenY(part == 0 ? v2.p : v3.p), kFrameHeight);
-        if (y < 0) {
-            int above = std::min(end, 0) - y;
-            longEdge.skip(above);
-            otherEdge.skip(above);
-            y += above;
+    if (y < 0) {
+        if (y2 > 0) {
+            longEdge.skip(-y);
+            otherEdge.skip(-y);
+            y = 0;
+        } else {
+            // The whole upper part is above: the lower edge takes over from vertex 2.
+            int top = std::min(y3, 0);
+            longEdge.skip(top - y);
+            otherEdge = makeEdge(v2, v3);
+            otherEdge.skip(top - y2);
+            y = top;
         }
-        for (; y < end; ++y) {
-            rowSpan(y, longEdge, otherEdge);
+    }
+    const int yEnd = std::min(y3, kFrameHeight);
+    if (y >= yEnd) return;
+    Row rows[2];
+    Row* pending = &rows[0];
+    Row* next = &rows[1];
+    if (y == y2) otherEdge = makeEdge(v2, v3);
+    startRow(y, longEdge, otherEdge, *pending);
+    for (;;) {
+        bool more = ++y < yEnd;
+        if (more) {
             longEdge.step();
             otherEdge.step();
+            if (y == y2) otherEdge = makeEdge(v2, v3);
+            startRow(y, longEdge, otherEdge, *next);
         }
-        if (y >= kFrameHeight) return;
+        drawRow(*pending);  // one call site, so that it is inlined
+        if (!more) return;
+        std::swap(pending, next);
     }
 }
 
