@@ -8,30 +8,30 @@ using namespace raster_detail;
 
 namespace {
 
+// The coordinates step in one vector; a pixel that passes takes what it needs from it.
 [[gnu::always_inline]] inline void bumpPixels(const MapRow& row, const uint32_t* highlight,
                                               const uint8_t* heights, RenderTarget target) {
     uint32_t* pixel = target.pixels + row.pixels.offset;
     int32_t* depth = target.depth + row.pixels.offset;
     int32_t z = row.z;
-    uint32_t tu = row.coords[0], tv = row.coords[1], nu = row.coords[2], nv = row.coords[3];
-    // Steps in locals: the row sits in memory that the pixel stores might alias.
     const int32_t zStep = row.zStep;
-    const uint32_t tuStep = row.coordStep[0], tvStep = row.coordStep[1];
-    const uint32_t nuStep = row.coordStep[2], nvStep = row.coordStep[3];
+    __m128i coords = row.coords;
+    const __m128i coordStep = row.coordStep;
     const int count = row.pixels.count;
     for (int i = 0; i < count; ++i) {
         if (z < depth[i]) {
+            WholeCoords whole = wholeCoords(coords);
+            uint64_t normal =
+                uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(whole.whole, whole.whole)));
             // Off the map the pixel is black, and its depth still hides what lies behind.
             uint32_t light = 0;
-            bumpLight(tu, tv, nu, nv, highlight, heights, light);
+            bumpLightAt(uint32_t(lane<0>(whole.texels)), uint32_t(normal), uint32_t(normal >> 32),
+                        highlight, heights, light);
             pixel[i] = light;
             depth[i] = z;
         }
         z = wrapAdd(z, zStep);
-        tu += tuStep;
-        tv += tvStep;
-        nu += nuStep;
-        nv += nvStep;
+        coords = _mm_add_epi32(coords, coordStep);
     }
 }
 

@@ -31,6 +31,7 @@ struct MapEdge {
         x = advanceBy(x, xStep, rows);
         z = advanceBy(z, zStep, rows);
     }
+    int column() const { return x >> kFrac24_8; }
 };
 
 // Column and depth step by truncating 24.8 divisions; their dividends lie within +-2^23,
@@ -71,76 +72,69 @@ struct MapEnd {
     __m128i coords;
 };
 inline MapEnd mapEnd(const MapEdge& e) {
-    return {e.x >> kFrac24_8, e.z, e.coords};
+    return {e.column(), e.z, e.coords};
 }
 inline MapEnd mapEnd(const MapSpanEnd& e) {
     return {e.x, e.z24_8, _mm_setr_epi32(e.tu24_8, e.tv24_8, e.nu24_8, e.nv24_8)};
 }
 
-// A row of the bump or double-texture drawer after ordering and clipping, every value given
-// at its first pixel. The coordinates wait in memory, where the pixel loop reads them as
-// scalars.
+// A row of the bump or double-texture drawer after clipping, every value given at its first
+// pixel.
 struct MapRow {
     RowPixels pixels;
     int32_t z, zStep;
-    alignas(16) uint32_t coords[4];  // tu, tv, nu, nv
-    alignas(16) uint32_t coordStep[4];
+    __m128i coords, coordStep;  // tu, tv, nu, nv
 };
 
-// Orders and clips a row of the frame. Depth steps by a truncating division, the coordinates
-// by rounded single-precision quotients.
-[[gnu::always_inline]] inline void startMapRow(int y, const MapEnd& a, const MapEnd& b,
+// Sets up row y of the frame from its left to its right end; false when it draws nothing.
+// Depth steps by a truncating division, the coordinates by rounded single-precision
+// quotients.
+[[gnu::always_inline]] inline bool startMapRow(int y, const MapEnd& left, const MapEnd& right,
                                                MapRow& row) {
-    RowOrder o = orderRow(a.x, b.x);
     int clipped;
-    row.pixels = clipColumns(y, o, clipped);
-    int width = o.right - o.left;
-    __m128i coordStep =
-        roundedQuotients(rightMinusLeft(o, a.coords, b.coords), widthAsFloat(width));
-    __m128i coords = leftLanes(o, a.coords, b.coords);
-    int32_t zLeft = o.aLeft ? a.z : b.z;
-    int32_t zRight = o.aLeft ? b.z : a.z;
-    row.zStep = truncatedStep(zLeft, zRight, widthAsDouble(width));
-    row.z = zLeft;
+    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
+    int width = right.x - left.x;
+    row.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
+    row.coords = left.coords;
+    row.zStep = truncatedStep(left.z, right.z, widthAsDouble(width));
+    row.z = left.z;
     if (clipped != 0) {
-        coords = advanceLanes(coords, coordStep, clipped);
+        row.coords = advanceLanes(row.coords, row.coordStep, clipped);
         row.z = advanceBy(row.z, row.zStep, clipped);
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.coords), coords);
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.coordStep), coordStep);
+    return true;
 }
 
 // A span of the bump or double-texture drawer, drawn by pixels(row).
 template <typename Pixels>
 void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, Pixels pixels) {
     if (!rowInFrame(y)) return;
+    MapEnd ends[2] = {mapEnd(a), mapEnd(b)};
+    bool aLeft = a.x <= b.x;
     MapRow row;
-    startMapRow(y, mapEnd(a), mapEnd(b), row);
-    pixels(row);
+    if (startMapRow(y, ends[!aLeft], ends[aLeft], row)) pixels(row);
 }
 
-// A triangle of the bump or double-texture drawer, each row drawn by pixels(row).
+// A triangle of the bump or double-texture drawer, each row that shows drawn by pixels(row).
 template <typename Pixels>
 void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Pixels pixels) {
-    walkTriangleRows<MapRow>(
-        corners, mapEdge,
-        [&](int y, const MapEdge& a, const MapEdge& b, MapRow& row) {
-            startMapRow(y, mapEnd(a), mapEnd(b), row);
-            prefetchRow(target, row.pixels);
-        },
-        pixels);
+    walkTriangle(corners, mapEdge, [&](int y, const MapEdge& left, const MapEdge& right) {
+        MapRow row;
+        if (!startMapRow(y, mapEnd(left), mapEnd(right), row)) return;
+        prefetchNextRow(target, row.pixels);
+        pixels(row);
+    });
 }
 
 constexpr uint32_t kRowStep = kTexMapSize;
 
-// The bump light: the height slopes around height texel (hu, hv) shift the normal's map
-// position crosswise, the horizontal slope onto the column taken from nv and the vertical
-// slope onto the row taken from nu. The normal coordinates' integer parts are read unsigned,
-// so one that drifted below 0 lands far outside. Returns false, leaving `light` alone, when
-// the position leaves the map.
-inline bool bumpLight(uint32_t hu24_8, uint32_t hv24_8, uint32_t nu24_8, uint32_t nv24_8,
-                      const uint32_t* highlight, const uint8_t* heights, uint32_t& light) {
-    uint32_t at = texelIndex(hu24_8, hv24_8);
+// The bump light: the height slopes around height texel `at` shift the normal's map
+// position (the whole parts of nu and nv, read unsigned, so that one that drifted below 0
+// lands far outside) crosswise, the horizontal slope onto the column taken from nv and the
+// vertical slope onto the row taken from nu. Returns false, leaving `light` alone, when the
+// position leaves the map.
+inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const uint32_t* highlight,
+                        const uint8_t* heights, uint32_t& light) {
     int slopeX, slopeY;
     if (at - kRowStep <= kTexIndexMask - 2 * kRowStep) {
         // Away from the first and last rows no neighbour wraps.
@@ -152,11 +146,23 @@ inline bool bumpLight(uint32_t hu24_8, uint32_t hv24_8, uint32_t nu24_8, uint32_
         slopeY =
             heights[(at - kRowStep) & kTexIndexMask] - heights[(at + kRowStep) & kTexIndexMask];
     }
-    uint32_t column = uint32_t(slopeX) + (nv24_8 >> kFrac24_8);
-    uint32_t row = uint32_t(slopeY) + (nu24_8 >> kFrac24_8);
+    uint32_t column = uint32_t(slopeX) + nvWhole;
+    uint32_t row = uint32_t(slopeY) + nuWhole;
     if ((column | row) >= uint32_t(kTexMapSize)) return false;
     light = highlight[row * kTexMapSize + column];
     return true;
+}
+
+// The whole parts of four 24.8 coordinates (u, v, u', v'), read unsigned, and the two texel
+// indices texelIndex(u, v) and texelIndex(u', v') in lanes 0 and 2.
+struct WholeCoords {
+    __m128i whole;
+    __m128i texels;
+};
+inline WholeCoords wholeCoords(__m128i uvuv) {
+    __m128i whole = _mm_srli_epi32(uvuv, kFrac24_8);
+    __m128i rows = _mm_srli_epi64(_mm_slli_epi32(whole, 9), 32);  // v * 512 into the u lanes
+    return {whole, _mm_and_si128(_mm_add_epi32(whole, rows), _mm_set1_epi32(kTexIndexMask))};
 }
 
 }  // namespace raster_detail

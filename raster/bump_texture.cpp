@@ -24,6 +24,7 @@ struct BumpTextureEdge {
         xzh = advanceLanes(xzh, xzhStep, rows);
         nt = advanceLanes(nt, ntStep, rows);
     }
+    int column() const { return lane<0>(xzh) >> kFrac24_8; }
 };
 
 // All eight values, column and depth included, step by round(delta / (dy / 255)), true
@@ -59,75 +60,67 @@ struct BumpTextureEnd {
     __m128i nt;
 };
 BumpTextureEnd bumpTextureEnd(const BumpTextureEdge& e) {
-    return {lane<0>(e.xzh) >> kFrac24_8, e.xzh, e.nt};
+    return {e.column(), e.xzh, e.nt};
 }
 BumpTextureEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
     return {e.x, _mm_setr_epi32(0, e.z24_8, e.hu24_8, e.hv24_8),
             _mm_setr_epi32(e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8)};
 }
 
-// A row after ordering and clipping, every value given at its first pixel, waiting in
-// memory where the pixel loop reads them as scalars.
+// A row after clipping, every value given at its first pixel.
 struct BumpTextureRow {
     RowPixels pixels;
-    alignas(16) uint32_t value[8];  // unused, depth, hu, hv, nu, nv, tu, tv
-    alignas(16) uint32_t step[8];
+    __m128i xzh, xzhStep;  // the column lane unused
+    __m128i nt, ntStep;
 };
 
-// Orders and clips a row of the frame; all seven steps are single-precision quotients
-// rounded to nearest.
-[[gnu::always_inline]] inline void startRow(int y, const BumpTextureEnd& a, const BumpTextureEnd& b,
-                                            BumpTextureRow& row) {
-    RowOrder o = orderRow(a.x, b.x);
+// Sets up row y of the frame from its left to its right end; false when it draws nothing.
+// All seven steps are single-precision quotients rounded to nearest.
+[[gnu::always_inline]] inline bool startRow(int y, const BumpTextureEnd& left,
+                                            const BumpTextureEnd& right, BumpTextureRow& row) {
     int clipped;
-    row.pixels = clipColumns(y, o, clipped);
-    __m128 width = widthAsFloat(o.right - o.left);
-    __m128i xzhStep = roundedQuotients(rightMinusLeft(o, a.xzh, b.xzh), width);
-    __m128i ntStep = roundedQuotients(rightMinusLeft(o, a.nt, b.nt), width);
-    __m128i xzh = leftLanes(o, a.xzh, b.xzh);
-    __m128i nt = leftLanes(o, a.nt, b.nt);
+    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
+    __m128 width = widthAsFloat(right.x - left.x);
+    row.xzhStep = roundedQuotients(_mm_sub_epi32(right.xzh, left.xzh), width);
+    row.ntStep = roundedQuotients(_mm_sub_epi32(right.nt, left.nt), width);
+    row.xzh = left.xzh;
+    row.nt = left.nt;
     if (clipped != 0) {
-        xzh = advanceLanes(xzh, xzhStep, clipped);
-        nt = advanceLanes(nt, ntStep, clipped);
+        row.xzh = advanceLanes(row.xzh, row.xzhStep, clipped);
+        row.nt = advanceLanes(row.nt, row.ntStep, clipped);
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.value), xzh);
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.value + 4), nt);
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.step), xzhStep);
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.step + 4), ntStep);
+    return true;
 }
 
+// The coordinates step in their vectors; a pixel that passes takes what it needs from them.
 [[gnu::always_inline]] inline void bumpTexturePixels(const BumpTextureRow& row,
                                                      const uint32_t* highlight,
                                                      const uint8_t* heights,
                                                      const uint32_t* texture, RenderTarget target) {
     uint32_t* pixel = target.pixels + row.pixels.offset;
     int32_t* depth = target.depth + row.pixels.offset;
-    int32_t z = int32_t(row.value[1]);
-    uint32_t hu = row.value[2], hv = row.value[3], nu = row.value[4], nv = row.value[5];
-    uint32_t tu = row.value[6], tv = row.value[7];
-    // Steps in locals: the row sits in memory that the pixel stores might alias.
-    const int32_t zStep = int32_t(row.step[1]);
-    const uint32_t huStep = row.step[2], hvStep = row.step[3];
-    const uint32_t nuStep = row.step[4], nvStep = row.step[5];
-    const uint32_t tuStep = row.step[6], tvStep = row.step[7];
+    int32_t z = lane<1>(row.xzh);
+    const int32_t zStep = lane<1>(row.xzhStep);
+    __m128i xzh = row.xzh, nt = row.nt;
+    const __m128i xzhStep = row.xzhStep, ntStep = row.ntStep;
     const int count = row.pixels.count;
     for (int i = 0; i < count; ++i) {
         if (z < depth[i]) {
+            // hu, hv, tu, tv: the height and texture texels; nu, nv: the normal's position.
+            WholeCoords coords = wholeCoords(_mm_unpackhi_epi64(xzh, nt));
+            uint64_t normal = uint64_t(_mm_cvtsi128_si64(_mm_srli_epi32(nt, kFrac24_8)));
             // Off the map the pixel is black and the texture is not read.
             uint32_t colour = 0;
-            if (bumpLight(hu, hv, nu, nv, highlight, heights, colour)) {
-                colour = multiplyBytes(colour, texture[texelIndex(tu, tv)]);
+            if (bumpLightAt(uint32_t(lane<0>(coords.texels)), uint32_t(normal),
+                            uint32_t(normal >> 32), highlight, heights, colour)) {
+                colour = multiplyBytes(colour, texture[lane<2>(coords.texels)]);
             }
             pixel[i] = colour;
             depth[i] = z;
         }
         z = wrapAdd(z, zStep);
-        hu += huStep;
-        hv += hvStep;
-        nu += nuStep;
-        nv += nvStep;
-        tu += tuStep;
-        tv += tvStep;
+        xzh = _mm_add_epi32(xzh, xzhStep);
+        nt = _mm_add_epi32(nt, ntStep);
     }
 }
 
@@ -137,20 +130,21 @@ void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEn
                      const uint32_t* highlight, const uint8_t* heights, const uint32_t* texture,
                      RenderTarget target) {
     if (!rowInFrame(y)) return;
+    BumpTextureEnd ends[2] = {bumpTextureEnd(a), bumpTextureEnd(b)};
+    bool aLeft = a.x <= b.x;
     BumpTextureRow row;
-    startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row);
-    bumpTexturePixels(row, highlight, heights, texture, target);
+    if (startRow(y, ends[!aLeft], ends[aLeft], row)) {
+        bumpTexturePixels(row, highlight, heights, texture, target);
+    }
 }
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
-    walkTriangleRows<BumpTextureRow>(
-        v, bumpTextureEdge,
-        [&](int y, const BumpTextureEdge& a, const BumpTextureEdge& b, BumpTextureRow& row) {
-            startRow(y, bumpTextureEnd(a), bumpTextureEnd(b), row);
-            prefetchRow(target, row.pixels);
-        },
-        [&](const BumpTextureRow& row) {
-            bumpTexturePixels(row, highlight, heights, texture, target);
-        });
+    walkTriangle(v, bumpTextureEdge,
+                 [&](int y, const BumpTextureEdge& left, const BumpTextureEdge& right) {
+                     BumpTextureRow row;
+                     if (!startRow(y, bumpTextureEnd(left), bumpTextureEnd(right), row)) return;
+                     prefetchNextRow(target, row.pixels);
+                     bumpTexturePixels(row, highlight, heights, texture, target);
+                 });
 }

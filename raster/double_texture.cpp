@@ -50,13 +50,12 @@ void storeMasked(void* at, __m128i pass, __m128i fresh, __m128i old) {
     _mm_storeu_si128(static_cast<__m128i*>(at), merged);
 }
 
-void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, uint32_t tu24_8,
-                        uint32_t tv24_8, uint32_t nu24_8, uint32_t nv24_8,
+// A pixel of the last (width mod 4), at coordinates tu, tv, nu, nv.
+void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, __m128i coords,
                         const uint32_t* highlight, const uint32_t* texture) {
     if (z24_8 >= *depth) return;
-    uint32_t t = texture[texelIndex(tu24_8, tv24_8)];
-    uint32_t l = highlight[texelIndex(nu24_8, nv24_8)];
-    *pixel = multiplyBytes(t, l);
+    __m128i at = wholeCoords(coords).texels;
+    *pixel = multiplyBytes(texture[lane<0>(at)], highlight[lane<2>(at)]);
     *depth = z24_8;
 }
 
@@ -71,9 +70,8 @@ void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, uint32_t
     int left = row.pixels.count;
     const int32_t zStep = row.zStep;  // in a local: the pixel stores might alias the row
     int32_t zAt = row.z;
-    const __m128i coordStep = _mm_load_si128(reinterpret_cast<const __m128i*>(row.coordStep));
-    // tu, tv, nu, nv at the first pixel not yet drawn
-    __m128i coordsAt = _mm_load_si128(reinterpret_cast<const __m128i*>(row.coords));
+    const __m128i coordStep = row.coordStep;
+    __m128i coordsAt = row.coords;  // tu, tv, nu, nv at the first pixel not yet drawn
     if (left >= 4) {
         // Each attribute's lanes by transposing the coordinates of four neighbouring pixels.
         __m128i c0 = coordsAt;
@@ -123,17 +121,10 @@ void doubleTexturePixel(uint32_t* pixel, int32_t* depth, int32_t z24_8, uint32_t
         }
     }
 
-    uint32_t tu = lane<0>(coordsAt), tv = lane<1>(coordsAt);
-    uint32_t nu = lane<2>(coordsAt), nv = lane<3>(coordsAt);
-    const uint32_t tuStep = lane<0>(coordStep), tvStep = lane<1>(coordStep);
-    const uint32_t nuStep = lane<2>(coordStep), nvStep = lane<3>(coordStep);
     for (int k = 0; k < left; ++k) {
-        doubleTexturePixel(pixel + k, depth + k, zAt, tu, tv, nu, nv, highlight, texture);
+        doubleTexturePixel(pixel + k, depth + k, zAt, coordsAt, highlight, texture);
         zAt = wrapAdd(zAt, zStep);
-        tu += tuStep;
-        tv += tvStep;
-        nu += nuStep;
-        nv += nvStep;
+        coordsAt = _mm_add_epi32(coordsAt, coordStep);
     }
 }
 
@@ -152,17 +143,11 @@ void doubleTextureSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b,
         uint32_t* pixel = target.pixels + row.pixels.offset;
         int32_t* depth = target.depth + row.pixels.offset;
         int32_t z = row.z;
-        uint32_t tu = row.coords[0], tv = row.coords[1], nu = row.coords[2], nv = row.coords[3];
-        const int32_t zStep = row.zStep;
-        const uint32_t tuStep = row.coordStep[0], tvStep = row.coordStep[1];
-        const uint32_t nuStep = row.coordStep[2], nvStep = row.coordStep[3];
+        __m128i coords = row.coords;
         for (int i = 0; i < row.pixels.count; ++i) {
-            doubleTexturePixel(pixel + i, depth + i, z, tu, tv, nu, nv, highlight, texture);
-            z = wrapAdd(z, zStep);
-            tu += tuStep;
-            tv += tvStep;
-            nu += nuStep;
-            nv += nvStep;
+            doubleTexturePixel(pixel + i, depth + i, z, coords, highlight, texture);
+            z = wrapAdd(z, row.zStep);
+            coords = _mm_add_epi32(coords, row.coordStep);
         }
     });
 }

@@ -24,6 +24,7 @@ struct GouraudTexturedEdge {
         xzuv = advanceLanes(xzuv, xzuvStep, rows);
         colour = advanceLanes(colour, colourStep, rows);
     }
+    int column() const { return lane<0>(xzuv) >> kFrac24_8; }
 };
 
 // Seven truncating 24.8 steps per row. Every dividend lies within +-2^24 (16-bit column and
@@ -56,15 +57,15 @@ struct GouraudTexturedEnd {
     __m128i colour;
 };
 GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedEdge& e) {
-    return {lane<0>(e.xzuv) >> kFrac24_8, e.xzuv, e.colour};
+    return {e.column(), e.xzuv, e.colour};
 }
 GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
     return {e.x, _mm_setr_epi32(0, e.z24_8, e.u24_8, e.v24_8),
             _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
 }
 
-// A row after ordering and clipping, every value given at its first pixel. Depth and
-// coordinates wait in memory, where the pixel loop reads them as scalars.
+// A row after clipping, every value given at its first pixel. Depth and coordinates wait in
+// memory, where the pixel loop reads them as scalars.
 struct GouraudTexturedRow {
     RowPixels pixels;
     alignas(16) uint32_t xzuv[4];  // the column unused
@@ -76,32 +77,33 @@ struct GouraudTexturedRow {
 // precision where every difference is known to lie within +-2^24 (see truncatedQuotients).
 enum class StepDivision { AnyEnds, ShortDifferences };
 
-// Orders and clips a row of the frame.
+// Sets up row y of the frame from its left to its right end; false when it draws nothing.
 template <StepDivision division>
-[[gnu::always_inline]] inline void startRow(int y, const GouraudTexturedEnd& a,
-                                            const GouraudTexturedEnd& b, GouraudTexturedRow& row) {
-    RowOrder o = orderRow(a.x, b.x);
+[[gnu::always_inline]] inline bool startRow(int y, const GouraudTexturedEnd& left,
+                                            const GouraudTexturedEnd& right,
+                                            GouraudTexturedRow& row) {
     int clipped;
-    row.pixels = clipColumns(y, o, clipped);
-    int width = o.right - o.left;
-    __m128i xzuv = leftLanes(o, a.xzuv, b.xzuv);
+    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
+    int width = right.x - left.x;
     __m128i xzuvStep;
-    row.colour = leftLanes(o, a.colour, b.colour);
     if constexpr (division == StepDivision::AnyEnds) {
         __m128d w = widthAsDouble(width);
-        xzuvStep = truncatedSteps(xzuv, leftLanes(o, b.xzuv, a.xzuv), w);
-        row.colourStep = truncatedSteps(row.colour, leftLanes(o, b.colour, a.colour), w);
+        xzuvStep = truncatedSteps(left.xzuv, right.xzuv, w);
+        row.colourStep = truncatedSteps(left.colour, right.colour, w);
     } else {
         __m128 w = widthAsFloat(width);
-        xzuvStep = truncatedQuotients(rightMinusLeft(o, a.xzuv, b.xzuv), w);
-        row.colourStep = truncatedQuotients(rightMinusLeft(o, a.colour, b.colour), w);
+        xzuvStep = truncatedQuotients(_mm_sub_epi32(right.xzuv, left.xzuv), w);
+        row.colourStep = truncatedQuotients(_mm_sub_epi32(right.colour, left.colour), w);
     }
+    __m128i xzuv = left.xzuv;
+    row.colour = left.colour;
     if (clipped != 0) {
         xzuv = advanceLanes(xzuv, xzuvStep, clipped);
         row.colour = advanceLanes(row.colour, row.colourStep, clipped);
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(row.xzuv), xzuv);
     _mm_store_si128(reinterpret_cast<__m128i*>(row.xzuvStep), xzuvStep);
+    return true;
 }
 
 // Texel channels times the colour's integer parts, in 16-bit lanes, shifted right by 8 and
@@ -145,9 +147,12 @@ uint32_t shadeTexel(uint32_t texel, __m128i colour24_8) {
 void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                          const uint32_t* texture, RenderTarget target) {
     if (!rowInFrame(y)) return;
+    GouraudTexturedEnd ends[2] = {gouraudTexturedEnd(a), gouraudTexturedEnd(b)};
+    bool aLeft = a.x <= b.x;
     GouraudTexturedRow row;
-    startRow<StepDivision::AnyEnds>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row);
-    gouraudTexturedPixels(row, texture, target);
+    if (startRow<StepDivision::AnyEnds>(y, ends[!aLeft], ends[aLeft], row)) {
+        gouraudTexturedPixels(row, texture, target);
+    }
 }
 
 // Along a face whose depths lie within 32767 of each other every value stays between its
@@ -155,14 +160,16 @@ void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTe
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkTriangleRows<GouraudTexturedRow>(
-            v, gouraudTexturedEdge,
-            [&](int y, const GouraudTexturedEdge& a, const GouraudTexturedEdge& b,
-                GouraudTexturedRow& row) {
-                startRow<division>(y, gouraudTexturedEnd(a), gouraudTexturedEnd(b), row);
-                prefetchRow(target, row.pixels);
-            },
-            [&](const GouraudTexturedRow& row) { gouraudTexturedPixels(row, texture, target); });
+        walkTriangle(v, gouraudTexturedEdge,
+                     [&](int y, const GouraudTexturedEdge& left, const GouraudTexturedEdge& right) {
+                         GouraudTexturedRow row;
+                         if (!startRow<division>(y, gouraudTexturedEnd(left),
+                                                 gouraudTexturedEnd(right), row)) {
+                             return;
+                         }
+                         prefetchNextRow(target, row.pixels);
+                         gouraudTexturedPixels(row, texture, target);
+                     });
     };
     if (depthsWithinShortRange(v)) {
         drawRows.template operator()<StepDivision::ShortDifferences>();

@@ -70,13 +70,12 @@ inline __m128i roundedQuotients(__m128i n, __m128 d) {
     return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), d));
 }
 
-// A row's width as a double in both lanes and as a float in every lane, both exact. A row
-// that draws nothing may have width 0; it divides by 1 instead, and its steps go unused.
+// A row's width, positive, as a double in both lanes and as a float in every lane, both exact.
 inline __m128d widthAsDouble(int width) {
-    return _mm_set1_pd(double(std::max(width, 1)));
+    return _mm_set1_pd(double(width));
 }
 inline __m128 widthAsFloat(int width) {
-    return broadcastFloat(std::max(width, 1));
+    return broadcastFloat(width);
 }
 
 // Per-pixel step of a span, truncating toward zero, for any two 24.8 ends. The double
@@ -114,68 +113,66 @@ inline uint32_t multiplyBytes(uint32_t a, uint32_t b) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
 }
 
-// The two crossings of a row put in order without branching: which side is left changes
-// from face to face, and a mispredicted branch costs as much as a pixel.
-struct RowOrder {
-    bool aLeft;       // the first crossing is the left end
-    int left, right;  // columns
-    __m128i bLeft;    // all ones when the second crossing is the left end
-};
-inline RowOrder orderRow(int xa, int xb) {
-    bool aLeft = xa < xb;
-    return {aLeft, aLeft ? xa : xb, aLeft ? xb : xa, _mm_set1_epi32(aLeft ? 0 : -1)};
-}
-// The left end's lanes.
-inline __m128i leftLanes(const RowOrder& o, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_andnot_si128(o.bLeft, a), _mm_and_si128(o.bLeft, b));
-}
-// Right end minus left end, lane by lane, modulo 2^32.
-inline __m128i rightMinusLeft(const RowOrder& o, __m128i a, __m128i b) {
-    __m128i bMinusA = _mm_sub_epi32(b, a);
-    return _mm_sub_epi32(_mm_xor_si128(bMinusA, o.bLeft), o.bLeft);
-}
-
-// A row's pixels after clipping: `count` pixels from element `offset` of the buffers. A row
-// that draws nothing (zero width, wholly left or right of the frame) comes out with a count
-// of 0 or less, so no test singles it out.
+// A row's pixels after clipping: `count` pixels from element `offset` of the buffers.
 struct RowPixels {
     int offset;
     int count;
 };
-// Clips the columns of row y (inside the frame) to the frame; `clipped` is the number of
-// columns cut off left of 0.
-inline RowPixels clipColumns(int y, const RowOrder& o, int& clipped) {
-    clipped = o.left < 0 ? -o.left : 0;
-    int first = o.left + clipped;
-    return {y * kFrameWidth + first, std::min(o.right, kFrameWidth) - first};
-}
-// Asks for the cache lines of a row's first pixel and depth one row before they are drawn:
-// the buffers are far larger than the caches, and the next row of a face seldom shares a line
-// with the one before it. The offset of a row that does not show may lie anywhere.
-inline void prefetchRow(RenderTarget target, const RowPixels& p) {
-    int at = std::clamp(p.offset, 0, kFramePixels - 1);
-    _mm_prefetch(reinterpret_cast<const char*>(target.depth + at), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(target.pixels + at), _MM_HINT_T0);
+// Clips columns left .. right - 1 (left <= right) of row y, inside the frame, to the frame;
+// `clipped` is the number of columns cut off left of 0. False when no pixel is left: zero
+// width, or wholly left or right of the frame.
+inline bool clipRow(int y, int left, int right, RowPixels& out, int& clipped) {
+    clipped = left < 0 ? -left : 0;
+    int first = left + clipped;
+    out = {y * kFrameWidth + first, std::min(right, kFrameWidth) - first};
+    return out.count > 0;
 }
 // Spans refuse rows outside the frame; the triangle walk never reaches them.
 inline bool rowInFrame(int y) {
     return y >= 0 && y < kFrameHeight;
 }
 
+// Asks for the cache lines of the row below, where the face goes on: the buffers are far
+// larger than the caches, and a row of a small face seldom shares a line with the one above.
+inline void prefetchNextRow(RenderTarget target, const RowPixels& p) {
+    int below = std::min(p.offset + kFrameWidth, kFramePixels - 1);
+    _mm_prefetch(reinterpret_cast<const char*>(target.depth + below), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(target.pixels + below), _MM_HINT_T0);
+}
+
+// Draws a row whose edges crossed, against the side the face's shape predicts: only the
+// rounding of the column steps, or an extreme face, gets there. Kept out of line.
+template <typename Edge, typename DrawRow>
+[[gnu::noinline]] void drawCrossedRow(DrawRow& drawRow, int y, const Edge& left,
+                                      const Edge& right) {
+    drawRow(y, left, right);
+}
+
+// Rows y .. yEnd - 1 of one part of a triangle, with the long edge on the left or right.
+template <bool longOnLeft, typename Edge, typename DrawRow>
+void walkPart(int& y, int yEnd, Edge& longEdge, Edge& otherEdge, DrawRow& drawRow) {
+    for (; y < yEnd; ++y) {
+        const Edge& left = longOnLeft ? longEdge : otherEdge;
+        const Edge& right = longOnLeft ? otherEdge : longEdge;
+        if (left.column() <= right.column()) [[likely]] {
+            drawRow(y, left, right);
+        } else {
+            drawCrossedRow(drawRow, y, right, left);
+        }
+        longEdge.step();
+        otherEdge.step();
+    }
+}
+
 // Walks a triangle row by row: vertices ordered by y, the long edge 1-3 against the upper
 // edge 1-2 and then the lower edge 2-3, rows y1 .. y3 - 1. makeEdge(from, to) sets up an
-// edge, which provides step() (one row down) and skip(rows). startRow(y, longEdge,
-// otherEdge, row) prepares a row of type Row; drawRow(row) draws it, and draws nothing for
-// a row that does not show. Rows above the frame are jumped over (an extreme face can have
-// tens of thousands of them) and the walk ends at the first row below it; the rows that
-// show are the same as stepping through every one.
-//
-// Each row is prepared one row ahead of its drawing, so that its divisions run while the
-// row before it draws instead of after that row's last, hard to predict, loop branch. Rows
-// of one face never share a pixel, so their order does not matter.
-template <typename Row, typename Vertex, typename MakeEdge, typename StartRow, typename DrawRow>
-void walkTriangleRows(const Vertex corners[3], MakeEdge makeEdge, StartRow startRow,
-                      DrawRow drawRow) {
+// edge, which provides step() (one row down), skip(rows) and column() (the integer column of
+// its position). drawRow(y, left, right) draws one row between two edges whose columns are
+// in order. Rows above the frame are jumped over (an extreme face can have tens of
+// thousands of them) and the walk ends at the first row below it; the rows that show are
+// the same as stepping through every one.
+template <typename Vertex, typename MakeEdge, typename DrawRow>
+void walkTriangle(const Vertex corners[3], MakeEdge makeEdge, DrawRow drawRow) {
     Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
     orderByY(v1, v2, v3);
     if (offScreenLeftOrAbove(v1, v2, v3)) return;
@@ -198,25 +195,21 @@ void walkTriangleRows(const Vertex corners[3], MakeEdge makeEdge, StartRow start
             y = top;
         }
     }
-    const int yEnd = std::min(y3, kFrameHeight);
-    if (y >= yEnd) return;
-    Row rows[2];
-    Row* pending = &rows[0];
-    Row* next = &rows[1];
-    if (y == y2) otherEdge = makeEdge(v2, v3);
-    startRow(y, longEdge, otherEdge, *pending);
-    for (;;) {
-        bool more = ++y < yEnd;
-        if (more) {
-            longEdge.step();
-            otherEdge.step();
-            if (y == y2) otherEdge = makeEdge(v2, v3);
-            startRow(y, longEdge, otherEdge, *next);
+    // Vertex 2 right of the long edge puts the long edge on the left, for every row but
+    // those where the edges' rounding crosses them.
+    const int64_t x1 = screenX(v1.p), y1 = screenY(v1.p);
+    const bool longOnLeft = (screenX(v2.p) - x1) * (y3 - y1) > (screenX(v3.p) - x1) * (y2 - y1);
+    auto walk = [&](int yEnd) {
+        if (longOnLeft) {
+            walkPart<true>(y, yEnd, longEdge, otherEdge, drawRow);
+        } else {
+            walkPart<false>(y, yEnd, longEdge, otherEdge, drawRow);
         }
-        drawRow(*pending);  // one call site, so that it is inlined
-        if (!more) return;
-        std::swap(pending, next);
-    }
+    };
+    walk(std::min(y2, kFrameHeight));
+    if (y >= kFrameHeight) return;
+    if (y == y2) otherEdge = makeEdge(v2, v3);
+    walk(std::min(y3, kFrameHeight));
 }
 
 // Rows an edge covers. Taken in full, not as a 16-bit difference, so that an edge's stepping
