@@ -118,12 +118,13 @@ void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, Pixels pixels) {
 // A triangle of the bump or double-texture drawer, each row that shows drawn by pixels(row).
 template <typename Pixels>
 void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Pixels pixels) {
-    walkTriangle(corners, mapEdge, [&](int y, const MapEdge& left, const MapEdge& right) {
-        MapRow row;
-        if (!startMapRow(y, mapEnd(left), mapEnd(right), row)) return;
-        prefetchNextRow(target, row.pixels);
-        pixels(row);
-    });
+    walkTriangle(corners, mapEdge,
+                 [&] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
+                     MapRow row;
+                     if (!startMapRow(y, mapEnd(left), mapEnd(right), row)) return;
+                     prefetchNextRow(target, row.pixels);
+                     pixels(row);
+                 });
 }
 
 constexpr uint32_t kRowStep = kTexMapSize;

@@ -141,7 +141,8 @@ void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEn
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
     walkTriangle(v, bumpTextureEdge,
-                 [&](int y, const BumpTextureEdge& left, const BumpTextureEdge& right) {
+                 [&] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
+                                             const BumpTextureEdge& right) {
                      BumpTextureRow row;
                      if (!startRow(y, bumpTextureEnd(left), bumpTextureEnd(right), row)) return;
                      prefetchNextRow(target, row.pixels);

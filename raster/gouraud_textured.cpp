@@ -161,7 +161,8 @@ void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
         walkTriangle(v, gouraudTexturedEdge,
-                     [&](int y, const GouraudTexturedEdge& left, const GouraudTexturedEdge& right) {
+                     [&] [[gnu::always_inline]] (int y, const GouraudTexturedEdge& left,
+                                                 const GouraudTexturedEdge& right) {
                          GouraudTexturedRow row;
                          if (!startRow<division>(y, gouraudTexturedEnd(left),
                                                  gouraudTexturedEnd(right), row)) {

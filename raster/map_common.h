@@ -164,6 +164,9 @@ void walkPart(int& y, int yEnd, Edge& longEdge, Edge& otherEdge, DrawRow& drawRo
     }
 }
 
+// Row drawers are inlined by force (`[&] [[gnu::always_inline]] (...)`): called from the two
+// sides' loops, they would stay calls, which costs a face of a few pixels per row dearly.
+//
 // Walks a triangle row by row: vertices ordered by y, the long edge 1-3 against the upper
 // edge 1-2 and then the lower edge 2-3, rows y1 .. y3 - 1. makeEdge(from, to) sets up an
 // edge, which provides step() (one row down), skip(rows) and column() (the integer column of
