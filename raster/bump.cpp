@@ -44,7 +44,7 @@ void bumpSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* h
 
 void drawBumpTriangle(const BumpVertex v[3], const uint32_t* highlight, const uint8_t* heights,
                       RenderTarget target) {
-    walkMapTriangle(v, target, [&] [[gnu::always_inline]] (const MapRow& row) {
+    walkMapTriangle(v, target, [=] [[gnu::always_inline]] (const MapRow& row) {
         bumpPixels(row, highlight, heights, target);
     });
 }

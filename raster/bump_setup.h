@@ -32,6 +32,7 @@ struct MapEdge {
         z = advanceBy(z, zStep, rows);
     }
     int column() const { return x >> kFrac24_8; }
+    static MapEdge between(const BumpVertex& from, const BumpVertex& to);
 };
 
 // Column and depth step by truncating 24.8 divisions; their dividends lie within +-2^23,
@@ -39,7 +40,8 @@ struct MapEdge {
 // round(delta * (255 * r)) in single precision, delta in whole texels and r the processor's
 // reciprocal estimate of dy: a 24.8 step scaled by 255, not 256, so the coordinates advance
 // 255/256 of their slope per row.
-[[gnu::always_inline]] inline MapEdge mapEdge(const BumpVertex& from, const BumpVertex& to) {
+[[gnu::always_inline]] inline MapEdge MapEdge::between(const BumpVertex& from,
+                                                       const BumpVertex& to) {
     MapEdge e;
     __m128i fromCoords = _mm_setr_epi32(from.tu, from.tv, from.nu, from.nv);
     e.coords = _mm_slli_epi32(fromCoords, kFrac24_8);
@@ -118,13 +120,13 @@ void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, Pixels pixels) {
 // A triangle of the bump or double-texture drawer, each row that shows drawn by pixels(row).
 template <typename Pixels>
 void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Pixels pixels) {
-    walkTriangle(corners, mapEdge,
-                 [&] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
-                     MapRow row;
-                     if (!startMapRow(y, mapEnd(left), mapEnd(right), row)) return;
-                     prefetchNextRow(target, row.pixels);
-                     pixels(row);
-                 });
+    walkTriangleRows<MapEdge>(
+        corners, [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
+            MapRow row;
+            if (!startMapRow(y, mapEnd(left), mapEnd(right), row)) return;
+            prefetchNextRow(target, row.pixels);
+            pixels(row);
+        });
 }
 
 constexpr uint32_t kRowStep = kTexMapSize;

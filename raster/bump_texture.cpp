@@ -25,14 +25,15 @@ struct BumpTextureEdge {
         nt = advanceLanes(nt, ntStep, rows);
     }
     int column() const { return lane<0>(xzh) >> kFrac24_8; }
+    static BumpTextureEdge between(const BumpTextureVertex& from, const BumpTextureVertex& to);
 };
 
 // All eight values, column and depth included, step by round(delta / (dy / 255)), true
 // single-precision divisions of whole-unit deltas giving 24.8 steps: each advances 255/256 of
 // its slope per row from the exact vertex values, so an edge stops short of its lower vertex.
 // Faces sharing the edge step it alike, from the same upper vertex, so they still meet.
-[[gnu::always_inline]] inline BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& from,
-                                                              const BumpTextureVertex& to) {
+[[gnu::always_inline]] inline BumpTextureEdge BumpTextureEdge::between(
+    const BumpTextureVertex& from, const BumpTextureVertex& to) {
     BumpTextureEdge e;
     __m128i fromH = _mm_setr_epi32(screenX(from.p), from.z, from.hu, from.hv);
     __m128i fromNt = _mm_setr_epi32(from.nu, from.nv, from.tu, from.tv);
@@ -140,12 +141,12 @@ void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEn
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
-    walkTriangle(v, bumpTextureEdge,
-                 [&] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
-                                             const BumpTextureEdge& right) {
-                     BumpTextureRow row;
-                     if (!startRow(y, bumpTextureEnd(left), bumpTextureEnd(right), row)) return;
-                     prefetchNextRow(target, row.pixels);
-                     bumpTexturePixels(row, highlight, heights, texture, target);
-                 });
+    walkTriangleRows<BumpTextureEdge>(
+        v, [=] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
+                                       const BumpTextureEdge& right) {
+            BumpTextureRow row;
+            if (!startRow(y, bumpTextureEnd(left), bumpTextureEnd(right), row)) return;
+            prefetchNextRow(target, row.pixels);
+            bumpTexturePixels(row, highlight, heights, texture, target);
+        });
 }

@@ -155,7 +155,7 @@ void doubleTextureSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b,
 // Same edge set-up as the bump drawer; each row is one 4-wide span.
 void drawDoubleTextureTriangle(const BumpVertex v[3], const uint32_t* highlight,
                                const uint32_t* texture, RenderTarget target) {
-    walkMapTriangle(v, target, [&] [[gnu::always_inline]] (const MapRow& row) {
+    walkMapTriangle(v, target, [=] [[gnu::always_inline]] (const MapRow& row) {
         doubleTexturePixels(row, highlight, texture, target);
     });
 }

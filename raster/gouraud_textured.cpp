@@ -25,12 +25,14 @@ struct GouraudTexturedEdge {
         colour = advanceLanes(colour, colourStep, rows);
     }
     int column() const { return lane<0>(xzuv) >> kFrac24_8; }
+    static GouraudTexturedEdge between(const GouraudTexturedVertex& from,
+                                       const GouraudTexturedVertex& to);
 };
 
 // Seven truncating 24.8 steps per row. Every dividend lies within +-2^24 (16-bit column and
 // depth differences, 16-bit unsigned coordinates and channels), so single-precision
 // quotients give them exactly.
-[[gnu::always_inline]] inline GouraudTexturedEdge gouraudTexturedEdge(
+[[gnu::always_inline]] inline GouraudTexturedEdge GouraudTexturedEdge::between(
     const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
     GouraudTexturedEdge e;
     __m128i fromColour = _mm_setr_epi32(from.b, from.g, from.r, 0);
@@ -160,17 +162,16 @@ void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTe
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkTriangle(v, gouraudTexturedEdge,
-                     [&] [[gnu::always_inline]] (int y, const GouraudTexturedEdge& left,
-                                                 const GouraudTexturedEdge& right) {
-                         GouraudTexturedRow row;
-                         if (!startRow<division>(y, gouraudTexturedEnd(left),
-                                                 gouraudTexturedEnd(right), row)) {
-                             return;
-                         }
-                         prefetchNextRow(target, row.pixels);
-                         gouraudTexturedPixels(row, texture, target);
-                     });
+        walkTriangleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
+                                                     int y, const GouraudTexturedEdge& left,
+                                                     const GouraudTexturedEdge& right) {
+            GouraudTexturedRow row;
+            if (!startRow<division>(y, gouraudTexturedEnd(left), gouraudTexturedEnd(right), row)) {
+                return;
+            }
+            prefetchNextRow(target, row.pixels);
+            gouraudTexturedPixels(row, texture, target);
+        });
     };
     if (depthsWithinShortRange(v)) {
         drawRows.template operator()<StepDivision::ShortDifferences>();

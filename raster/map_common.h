@@ -15,6 +15,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -141,26 +142,32 @@ inline void prefetchNextRow(RenderTarget target, const RowPixels& p) {
 }
 
 // Draws a row whose edges crossed, against the side the face's shape predicts: only the
-// rounding of the column steps, or an extreme face, gets there. Kept out of line.
+// rounding of the column steps, or an extreme face, gets there. Kept out of line, and given
+// copies, so that the walk's own edges and row drawer can stay in registers.
 template <typename Edge, typename DrawRow>
-[[gnu::noinline]] void drawCrossedRow(DrawRow& drawRow, int y, const Edge& left,
-                                      const Edge& right) {
+[[gnu::noinline]] void drawCrossedRow(DrawRow drawRow, int y, Edge left, Edge right) {
     drawRow(y, left, right);
 }
 
-// Rows y .. yEnd - 1 of one part of a triangle, with the long edge on the left or right.
-template <bool longOnLeft, typename Edge, typename DrawRow>
-void walkPart(int& y, int yEnd, Edge& longEdge, Edge& otherEdge, DrawRow& drawRow) {
-    for (; y < yEnd; ++y) {
-        const Edge& left = longOnLeft ? longEdge : otherEdge;
-        const Edge& right = longOnLeft ? otherEdge : longEdge;
-        if (left.column() <= right.column()) [[likely]] {
-            drawRow(y, left, right);
-        } else {
-            drawCrossedRow(drawRow, y, right, left);
+// Rows y .. yEnd - 1 of a triangle, with the long edge on the left or right; from row
+// yLower on the other edge is makeLower(). Edges go by value, so that they stay in registers.
+template <bool longOnLeft, typename Edge, typename MakeLower, typename DrawRow>
+[[gnu::always_inline]] inline void walkRows(int y, int yLower, int yEnd, Edge longEdge,
+                                            Edge otherEdge, MakeLower makeLower, DrawRow& drawRow) {
+    for (int partEnd = std::min(yLower, yEnd);; partEnd = yEnd) {
+        for (; y < partEnd; ++y) {
+            const Edge& left = longOnLeft ? longEdge : otherEdge;
+            const Edge& right = longOnLeft ? otherEdge : longEdge;
+            if (left.column() <= right.column()) [[likely]] {
+                drawRow(y, left, right);
+            } else {
+                drawCrossedRow(drawRow, y, right, left);
+            }
+            longEdge.step();
+            otherEdge.step();
         }
-        longEdge.step();
-        otherEdge.step();
+        if (y >= yEnd) return;
+        otherEdge = makeLower();
     }
 }
 
@@ -168,22 +175,23 @@ void walkPart(int& y, int yEnd, Edge& longEdge, Edge& otherEdge, DrawRow& drawRo
 // sides' loops, they would stay calls, which costs a face of a few pixels per row dearly.
 //
 // Walks a triangle row by row: vertices ordered by y, the long edge 1-3 against the upper
-// edge 1-2 and then the lower edge 2-3, rows y1 .. y3 - 1. makeEdge(from, to) sets up an
-// edge, which provides step() (one row down), skip(rows) and column() (the integer column of
-// its position). drawRow(y, left, right) draws one row between two edges whose columns are
+// edge 1-2 and then the lower edge 2-3, rows y1 .. y3 - 1. Edge::between(from, to) sets up
+// an edge, which provides step() (one row down), skip(rows) and column() (the integer column
+// of its position). drawRow(y, left, right) draws one row between two edges whose columns are
 // in order. Rows above the frame are jumped over (an extreme face can have tens of
 // thousands of them) and the walk ends at the first row below it; the rows that show are
 // the same as stepping through every one.
-template <typename Vertex, typename MakeEdge, typename DrawRow>
-void walkTriangle(const Vertex corners[3], MakeEdge makeEdge, DrawRow drawRow) {
+template <typename Edge, typename Vertex, typename DrawRow>
+void walkTriangleRows(const Vertex corners[3], DrawRow drawRow) {
     Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
     orderByY(v1, v2, v3);
     if (offScreenLeftOrAbove(v1, v2, v3)) return;
 
     const int y2 = screenY(v2.p), y3 = screenY(v3.p);
-    auto longEdge = makeEdge(v1, v3);
-    auto otherEdge = makeEdge(v1, v2);
+    Edge longEdge = Edge::between(v1, v3);
+    Edge otherEdge = Edge::between(v1, v2);
     int y = screenY(v1.p);
+    int yLower = y2;
     if (y < 0) {
         if (y2 > 0) {
             longEdge.skip(-y);
@@ -193,26 +201,23 @@ void walkTriangle(const Vertex corners[3], MakeEdge makeEdge, DrawRow drawRow) {
             // The whole upper part is above: the lower edge takes over from vertex 2.
             int top = std::min(y3, 0);
             longEdge.skip(top - y);
-            otherEdge = makeEdge(v2, v3);
+            otherEdge = Edge::between(v2, v3);
             otherEdge.skip(top - y2);
             y = top;
+            yLower = INT_MAX;
         }
     }
+    const int yEnd = std::min(y3, kFrameHeight);
+    if (y >= yEnd) return;
+    auto makeLower = [&] { return Edge::between(v2, v3); };
     // Vertex 2 right of the long edge puts the long edge on the left, for every row but
     // those where the edges' rounding crosses them.
     const int64_t x1 = screenX(v1.p), y1 = screenY(v1.p);
-    const bool longOnLeft = (screenX(v2.p) - x1) * (y3 - y1) > (screenX(v3.p) - x1) * (y2 - y1);
-    auto walk = [&](int yEnd) {
-        if (longOnLeft) {
-            walkPart<true>(y, yEnd, longEdge, otherEdge, drawRow);
-        } else {
-            walkPart<false>(y, yEnd, longEdge, otherEdge, drawRow);
-        }
-    };
-    walk(std::min(y2, kFrameHeight));
-    if (y >= kFrameHeight) return;
-    if (y == y2) otherEdge = makeEdge(v2, v3);
-    walk(std::min(y3, kFrameHeight));
+    if ((screenX(v2.p) - x1) * (y3 - y1) > (screenX(v3.p) - x1) * (y2 - y1)) {
+        walkRows<true>(y, yLower, yEnd, longEdge, otherEdge, makeLower, drawRow);
+    } else {
+        walkRows<false>(y, yLower, yEnd, longEdge, otherEdge, makeLower, drawRow);
+    }
 }
 
 // Rows an edge covers. Taken in full, not as a 16-bit difference, so that an edge's stepping
