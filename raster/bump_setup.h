@@ -6,6 +6,7 @@
 #include <xmmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
@@ -156,16 +157,52 @@ inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const u
     return true;
 }
 
-// The whole parts of four 24.8 coordinates (u, v, u', v'), read unsigned, and the two texel
-// indices texelIndex(u, v) and texelIndex(u', v') in lanes 0 and 2.
-struct WholeCoords {
-    __m128i whole;
-    __m128i texels;
-};
-inline WholeCoords wholeCoords(__m128i uvuv) {
-    __m128i whole = _mm_srli_epi32(uvuv, kFrac24_8);
-    __m128i rows = _mm_srli_epi64(_mm_slli_epi32(whole, 9), 32);  // v * 512 into the u lanes
-    return {whole, _mm_and_si128(_mm_add_epi32(whole, rows), _mm_set1_epi32(kTexIndexMask))};
+// Four 32-bit words of the height map, starting offset bytes from each lane's texel, into
+// the lanes of a vector.
+[[gnu::always_inline]] inline __m128i gatherHeightWords(const uint8_t* heights,
+                                                        const LaneIndices& i, int offset) {
+    auto word = [&](int k) {
+        uint32_t w;
+        std::memcpy(&w, heights + i.at[k] + offset, sizeof w);
+        return _mm_cvtsi32_si128(int(w));
+    };
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0), word(1)),
+                              _mm_unpacklo_epi32(word(2), word(3)));
+}
+
+// The bump light of four pixels, lane by lane what bumpLightAt gives, black where it finds
+// none. A word read at each height texel's left neighbour holds the left and right
+// neighbours in its bytes 0 and 2; the upper and lower ones come a word each. A group with a
+// texel on the first or last row of the map, where neighbours wrap (or a word would reach
+// past the map), goes pixel by pixel.
+[[gnu::always_inline]] inline __m128i bumpLights4(__m128i at, __m128i nuWhole, __m128i nvWhole,
+                                                  const uint32_t* highlight,
+                                                  const uint8_t* heights) {
+    const LaneIndices texel = laneIndices(at);
+    __m128i nearEdge =
+        _mm_or_si128(_mm_cmplt_epi32(at, _mm_set1_epi32(kRowStep)),
+                     _mm_cmpgt_epi32(at, _mm_set1_epi32(kTexIndexMask - kRowStep - 3)));
+    if (_mm_movemask_epi8(nearEdge) != 0) {
+        const LaneIndices nu = laneIndices(nuWhole), nv = laneIndices(nvWhole);
+        alignas(16) uint32_t light[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            bumpLightAt(texel.at[k], nu.at[k], nv.at[k], highlight, heights, light[k]);
+        }
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(light));
+    }
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    __m128i across = gatherHeightWords(heights, texel, -1);
+    __m128i up = gatherHeightWords(heights, texel, -int(kRowStep));
+    __m128i down = gatherHeightWords(heights, texel, kRowStep);
+    __m128i slopeX =
+        _mm_sub_epi32(_mm_and_si128(across, byte), _mm_and_si128(_mm_srli_epi32(across, 16), byte));
+    __m128i slopeY = _mm_sub_epi32(_mm_and_si128(up, byte), _mm_and_si128(down, byte));
+    __m128i column = _mm_add_epi32(slopeX, nvWhole);
+    __m128i row = _mm_add_epi32(slopeY, nuWhole);
+    __m128i inside =
+        _mm_cmpeq_epi32(_mm_srli_epi32(_mm_or_si128(column, row), 9), _mm_setzero_si128());
+    __m128i index = _mm_and_si128(_mm_add_epi32(_mm_slli_epi32(row, 9), column), inside);
+    return _mm_and_si128(gatherTexels(highlight, index), inside);
 }
 
 }  // namespace raster_detail

@@ -93,19 +93,47 @@ struct BumpTextureRow {
     return true;
 }
 
-// The coordinates step in their vectors; a pixel that passes takes what it needs from them.
+// Four pixels per step along rows long enough; then pixel by pixel, the coordinates stepping
+// in their vectors, each pixel that passes taking what it needs from them.
 [[gnu::always_inline]] inline void bumpTexturePixels(const BumpTextureRow& row,
                                                      const uint32_t* highlight,
                                                      const uint8_t* heights,
                                                      const uint32_t* texture, RenderTarget target) {
     uint32_t* pixel = target.pixels + row.pixels.offset;
     int32_t* depth = target.depth + row.pixels.offset;
-    int32_t z = lane<1>(row.xzh);
-    const int32_t zStep = lane<1>(row.xzhStep);
+    int left = row.pixels.count;
     __m128i xzh = row.xzh, nt = row.nt;
     const __m128i xzhStep = row.xzhStep, ntStep = row.ntStep;
-    const int count = row.pixels.count;
-    for (int i = 0; i < count; ++i) {
+    if (left >= kShortestGroupedRow) {
+        __m128i a[4], aStep[4];  // column (unused), depth, hu, hv
+        __m128i b[4], bStep[4];  // nu, nv, tu, tv
+        pixelLanes(xzh, xzhStep, a);
+        groupSteps(xzhStep, aStep);
+        pixelLanes(nt, ntStep, b);
+        groupSteps(ntStep, bStep);
+        const __m128i xzhStep4 = _mm_slli_epi32(xzhStep, 2), ntStep4 = _mm_slli_epi32(ntStep, 2);
+        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
+            drawGroup(pixel, depth, a[1], [&] [[gnu::always_inline]] () {
+                // A black light makes a black pixel whatever the texel.
+                __m128i light =
+                    bumpLights4(texelIndices(a[2], a[3]), _mm_srli_epi32(b[0], kFrac24_8),
+                                _mm_srli_epi32(b[1], kFrac24_8), highlight, heights);
+                return multiplyBytes4(light, gatherTexels(texture, texelIndices(b[2], b[3])));
+            });
+            a[1] = _mm_add_epi32(a[1], aStep[1]);
+            a[2] = _mm_add_epi32(a[2], aStep[2]);
+            a[3] = _mm_add_epi32(a[3], aStep[3]);
+            b[0] = _mm_add_epi32(b[0], bStep[0]);
+            b[1] = _mm_add_epi32(b[1], bStep[1]);
+            b[2] = _mm_add_epi32(b[2], bStep[2]);
+            b[3] = _mm_add_epi32(b[3], bStep[3]);
+            xzh = _mm_add_epi32(xzh, xzhStep4);
+            nt = _mm_add_epi32(nt, ntStep4);
+        }
+    }
+    int32_t z = lane<1>(xzh);
+    const int32_t zStep = lane<1>(xzhStep);
+    for (int i = 0; i < left; ++i) {
         if (z < depth[i]) {
             // hu, hv, tu, tv: the height and texture texels; nu, nv: the normal's position.
             WholeCoords coords = wholeCoords(_mm_unpackhi_epi64(xzh, nt));

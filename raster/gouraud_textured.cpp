@@ -66,12 +66,10 @@ GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
             _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
 }
 
-// A row after clipping, every value given at its first pixel. Depth and coordinates wait in
-// memory, where the pixel loop reads them as scalars.
+// A row after clipping, every value given at its first pixel.
 struct GouraudTexturedRow {
     RowPixels pixels;
-    alignas(16) uint32_t xzuv[4];  // the column unused
-    alignas(16) uint32_t xzuvStep[4];
+    __m128i xzuv, xzuvStep;  // the column lane unused
     __m128i colour, colourStep;
 };
 
@@ -87,24 +85,21 @@ template <StepDivision division>
     int clipped;
     if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
     int width = right.x - left.x;
-    __m128i xzuvStep;
     if constexpr (division == StepDivision::AnyEnds) {
         __m128d w = widthAsDouble(width);
-        xzuvStep = truncatedSteps(left.xzuv, right.xzuv, w);
+        row.xzuvStep = truncatedSteps(left.xzuv, right.xzuv, w);
         row.colourStep = truncatedSteps(left.colour, right.colour, w);
     } else {
         __m128 w = widthAsFloat(width);
-        xzuvStep = truncatedQuotients(_mm_sub_epi32(right.xzuv, left.xzuv), w);
+        row.xzuvStep = truncatedQuotients(_mm_sub_epi32(right.xzuv, left.xzuv), w);
         row.colourStep = truncatedQuotients(_mm_sub_epi32(right.colour, left.colour), w);
     }
-    __m128i xzuv = left.xzuv;
+    row.xzuv = left.xzuv;
     row.colour = left.colour;
     if (clipped != 0) {
-        xzuv = advanceLanes(xzuv, xzuvStep, clipped);
+        row.xzuv = advanceLanes(row.xzuv, row.xzuvStep, clipped);
         row.colour = advanceLanes(row.colour, row.colourStep, clipped);
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.xzuv), xzuv);
-    _mm_store_si128(reinterpret_cast<__m128i*>(row.xzuvStep), xzuvStep);
     return true;
 }
 
@@ -119,27 +114,66 @@ uint32_t shadeTexel(uint32_t texel, __m128i colour24_8) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(shaded, shaded)));
 }
 
+// The same for four pixels: lanes b, g, r hold their colours' channels.
+__m128i shadeTexels4(__m128i texels, __m128i b24_8, __m128i g24_8, __m128i r24_8) {
+    const __m128i zero = _mm_setzero_si128();
+    // Per pixel (b, g, r, 0) in 16-bit lanes, two pixels per vector.
+    __m128i bAndG =
+        _mm_packs_epi32(_mm_srai_epi32(b24_8, kFrac24_8), _mm_srai_epi32(g24_8, kFrac24_8));
+    __m128i rAndZero = _mm_packs_epi32(_mm_srai_epi32(r24_8, kFrac24_8), zero);
+    __m128i bg = _mm_unpacklo_epi16(bAndG, _mm_unpackhi_epi64(bAndG, bAndG));
+    __m128i r0 = _mm_unpacklo_epi16(rAndZero, zero);
+    __m128i weight01 = _mm_unpacklo_epi32(bg, r0), weight23 = _mm_unpackhi_epi32(bg, r0);
+    __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), weight01), 8);
+    __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), weight23), 8);
+    return _mm_packus_epi16(low, high);
+}
+
+// Four pixels per step along rows long enough; then pixel by pixel.
 [[gnu::always_inline]] inline void gouraudTexturedPixels(const GouraudTexturedRow& row,
                                                          const uint32_t* texture,
                                                          RenderTarget target) {
     uint32_t* pixel = target.pixels + row.pixels.offset;
     int32_t* depth = target.depth + row.pixels.offset;
-    int32_t z = int32_t(row.xzuv[1]);
-    uint32_t u = row.xzuv[2], v = row.xzuv[3];
-    // Steps in locals: the row sits in memory that the pixel stores might alias.
-    const int32_t zStep = int32_t(row.xzuvStep[1]);
-    const uint32_t uStep = row.xzuvStep[2], vStep = row.xzuvStep[3];
-    const __m128i colourStep = row.colourStep;
-    const int count = row.pixels.count;
+    int left = row.pixels.count;
+    __m128i xzuv = row.xzuv;
+    const __m128i xzuvStep = row.xzuvStep;
     __m128i colour = row.colour;
-    for (int i = 0; i < count; ++i) {
+    const __m128i colourStep = row.colourStep;
+    if (left >= kShortestGroupedRow) {
+        __m128i a[4], aStep[4];  // column (unused), depth, u, v
+        __m128i c[4], cStep[4];  // b, g, r, 0
+        pixelLanes(xzuv, xzuvStep, a);
+        groupSteps(xzuvStep, aStep);
+        pixelLanes(colour, colourStep, c);
+        groupSteps(colourStep, cStep);
+        const __m128i xzuvStep4 = _mm_slli_epi32(xzuvStep, 2);
+        const __m128i colourStep4 = _mm_slli_epi32(colourStep, 2);
+        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
+            drawGroup(pixel, depth, a[1], [&] [[gnu::always_inline]] () {
+                __m128i texels = gatherTexels(texture, texelIndices(a[2], a[3]));
+                return shadeTexels4(texels, c[0], c[1], c[2]);
+            });
+            a[1] = _mm_add_epi32(a[1], aStep[1]);
+            a[2] = _mm_add_epi32(a[2], aStep[2]);
+            a[3] = _mm_add_epi32(a[3], aStep[3]);
+            c[0] = _mm_add_epi32(c[0], cStep[0]);
+            c[1] = _mm_add_epi32(c[1], cStep[1]);
+            c[2] = _mm_add_epi32(c[2], cStep[2]);
+            xzuv = _mm_add_epi32(xzuv, xzuvStep4);
+            colour = _mm_add_epi32(colour, colourStep4);
+        }
+    }
+    int32_t z = lane<1>(xzuv);
+    const int32_t zStep = lane<1>(xzuvStep);
+    for (int i = 0; i < left; ++i) {
         if (z < depth[i]) {
-            pixel[i] = shadeTexel(texture[texelIndex(u, v)], colour);
+            uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(xzuv, xzuv)).texels);
+            pixel[i] = shadeTexel(texture[at], colour);
             depth[i] = z;
         }
         z = wrapAdd(z, zStep);
-        u += uStep;
-        v += vStep;
+        xzuv = _mm_add_epi32(xzuv, xzuvStep);
         colour = _mm_add_epi32(colour, colourStep);
     }
 }

@@ -104,6 +104,18 @@ inline uint32_t texelIndex(uint32_t u24_8, uint32_t v24_8) {
     return ((v24_8 >> kFrac24_8) * kTexMapSize + (u24_8 >> kFrac24_8)) & kTexIndexMask;
 }
 
+// The whole parts of four 24.8 coordinates (u, v, u', v'), read unsigned, and the two texel
+// indices texelIndex(u, v) and texelIndex(u', v') in lanes 0 and 2.
+struct WholeCoords {
+    __m128i whole;
+    __m128i texels;
+};
+inline WholeCoords wholeCoords(__m128i uvuv) {
+    __m128i whole = _mm_srli_epi32(uvuv, kFrac24_8);
+    __m128i rows = _mm_srli_epi64(_mm_slli_epi32(whole, 9), 32);  // v * 512 into the u lanes
+    return {whole, _mm_and_si128(_mm_add_epi32(whole, rows), _mm_set1_epi32(kTexIndexMask))};
+}
+
 // Byte-by-byte product (a * b) >> 8 of two 32-bit colours, in four 16-bit lanes: 255 x 255
 // gives 254.
 inline uint32_t multiplyBytes(uint32_t a, uint32_t b) {
@@ -112,6 +124,104 @@ inline uint32_t multiplyBytes(uint32_t a, uint32_t b) {
     __m128i b16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(b)), zero);
     __m128i product = _mm_srli_epi16(_mm_mullo_epi16(a16, b16), 8);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
+}
+
+// Four neighbouring pixels at once. Lane k of every vector below holds pixel k of a group.
+
+// The shortest row that the drawers without a 4-wide rule draw in groups of four: setting up
+// the lanes costs more than a group saves on the few-pixel rows of small faces.
+constexpr int kShortestGroupedRow = 8;
+
+// The lanes of four attributes, one vector each: lane k of attribute a is value[a] +
+// k * step[a], modulo 2^32; transposed from the attribute vectors of the four pixels.
+inline void pixelLanes(__m128i value, __m128i step, __m128i out[4]) {
+    __m128i p0 = value;
+    __m128i p1 = _mm_add_epi32(p0, step);
+    __m128i p2 = _mm_add_epi32(p1, step);
+    __m128i p3 = _mm_add_epi32(p2, step);
+    __m128i low01 = _mm_unpacklo_epi32(p0, p1), low23 = _mm_unpacklo_epi32(p2, p3);
+    __m128i high01 = _mm_unpackhi_epi32(p0, p1), high23 = _mm_unpackhi_epi32(p2, p3);
+    out[0] = _mm_unpacklo_epi64(low01, low23);
+    out[1] = _mm_unpackhi_epi64(low01, low23);
+    out[2] = _mm_unpacklo_epi64(high01, high23);
+    out[3] = _mm_unpackhi_epi64(high01, high23);
+}
+// Each attribute's step over four pixels, 4 * step[a] in every lane.
+inline void groupSteps(__m128i step, __m128i out[4]) {
+    __m128i four = _mm_slli_epi32(step, 2);
+    out[0] = _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0));
+    out[1] = _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1));
+    out[2] = _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2));
+    out[3] = _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Four texel indices: floor(v) * 512 + floor(u), masked to the map.
+inline __m128i texelIndices(__m128i u24_8, __m128i v24_8) {
+    __m128i rows = _mm_slli_epi32(_mm_srai_epi32(v24_8, kFrac24_8), 9);
+    __m128i columns = _mm_srai_epi32(u24_8, kFrac24_8);
+    return _mm_and_si128(_mm_add_epi32(rows, columns), _mm_set1_epi32(kTexIndexMask));
+}
+
+// The lanes of an index vector, through memory: reloading four words from a line just
+// written is cheaper than moving the lanes to general registers one by one. The reads are
+// volatile so that the compiler keeps the round trip instead of turning it back into lane
+// moves.
+struct LaneIndices {
+    uint32_t at[4];
+};
+[[gnu::always_inline]] inline LaneIndices laneIndices(__m128i indices) {
+    alignas(16) uint32_t scratch[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(scratch), indices);
+    const volatile uint32_t* lanes = scratch;
+    return {{lanes[0], lanes[1], lanes[2], lanes[3]}};
+}
+// Four texels, one by one, into a vector.
+[[gnu::always_inline]] inline __m128i gatherTexels(const uint32_t* map, const LaneIndices& i) {
+    __m128i t0 = _mm_cvtsi32_si128(int(map[i.at[0]]));
+    __m128i t1 = _mm_cvtsi32_si128(int(map[i.at[1]]));
+    __m128i t2 = _mm_cvtsi32_si128(int(map[i.at[2]]));
+    __m128i t3 = _mm_cvtsi32_si128(int(map[i.at[3]]));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
+}
+[[gnu::always_inline]] inline __m128i gatherTexels(const uint32_t* map, __m128i indices) {
+    return gatherTexels(map, laneIndices(indices));
+}
+
+// (a * b) >> 8 per byte of four pixels, as 16-bit lanes two pixels per half: a's bytes go to
+// the high half of each lane, so the high half of the product is already shifted right by 8.
+inline __m128i multiplyBytes4(__m128i a, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), _mm_unpacklo_epi8(b, zero));
+    __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, a), _mm_unpackhi_epi8(b, zero));
+    return _mm_packus_epi16(low, high);
+}
+
+// Lanes that fail keep the old contents: the group is written back whole, with the old value
+// in those lanes. Same effect as a per-lane masked store on our one thread, without the
+// cache-bypassing byte-masked store.
+inline void storeMasked(void* at, __m128i pass, __m128i fresh, __m128i old) {
+    __m128i merged = _mm_or_si128(_mm_and_si128(pass, fresh), _mm_andnot_si128(pass, old));
+    _mm_storeu_si128(static_cast<__m128i*>(at), merged);
+}
+
+// The depth test of four pixels with depths z: colours() gives their colours when any
+// passes, and the passing lanes store colour and depth.
+template <typename Colours>
+[[gnu::always_inline]] inline void drawGroup(uint32_t* pixel, int32_t* depth, __m128i z,
+                                             Colours colours) {
+    __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
+    __m128i pass = _mm_cmplt_epi32(z, stored);
+    int passMask = _mm_movemask_epi8(pass);
+    if (passMask == 0) return;
+    __m128i colour = colours();
+    if (passMask == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), colour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth), z);
+    } else {
+        __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+        storeMasked(pixel, pass, colour, old);
+        storeMasked(depth, pass, z, stored);
+    }
 }
 
 // A row's pixels after clipping: `count` pixels from element `offset` of the buffers.
