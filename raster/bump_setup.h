@@ -5,8 +5,8 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
@@ -14,105 +14,195 @@
 
 namespace raster_detail {
 
-// Lanes of a bump edge: the four map coordinates first, so that one vector holds them.
-enum BumpLane { kBumpTu, kBumpTv, kBumpNu, kBumpNv, kBumpX, kBumpZ };
+// A bump or double-texture edge. The four map coordinates share one vector, so that one
+// addition steps them.
+struct MapEdge {
+    __m128i coords;  // tu, tv, nu, nv, 24.8
+    __m128i coordStep;
+    int32_t x, xStep;  // column, 24.8
+    int32_t z, zStep;  // depth, 24.8
 
-// Column and depth step by truncating 24.8 divisions. The four map coordinates step by
+    void step() {
+        coords = _mm_add_epi32(coords, coordStep);
+        x = wrapAdd(x, xStep);
+        z = wrapAdd(z, zStep);
+    }
+    void skip(int rows) {
+        coords = advanceLanes(coords, coordStep, rows);
+        x = advanceBy(x, xStep, rows);
+        z = advanceBy(z, zStep, rows);
+    }
+    int column() const { return x >> kFrac24_8; }
+    static MapEdge between(const BumpVertex& from, const BumpVertex& to);
+};
+
+// Column and depth step by truncating 24.8 divisions; their dividends lie within +-2^23,
+// so single-precision quotients give them exactly. The four map coordinates step by
 // round(delta * (255 * r)) in single precision, delta in whole texels and r the processor's
 // reciprocal estimate of dy: a 24.8 step scaled by 255, not 256, so the coordinates advance
 // 255/256 of their slope per row.
-inline EdgeWalk bumpEdge(const BumpVertex& from, const BumpVertex& to) {
-    EdgeWalk e{};
-    e.value[kBumpTu] = from.tu * kOne24_8;
-    e.value[kBumpTv] = from.tv * kOne24_8;
-    e.value[kBumpNu] = from.nu * kOne24_8;
-    e.value[kBumpNv] = from.nv * kOne24_8;
-    e.value[kBumpX] = screenX(from.p) * kOne24_8;
-    e.value[kBumpZ] = from.z * kOne24_8;
+[[gnu::always_inline]] inline MapEdge MapEdge::between(const BumpVertex& from,
+                                                       const BumpVertex& to) {
+    MapEdge e;
+    __m128i fromCoords = _mm_setr_epi32(from.tu, from.tv, from.nu, from.nv);
+    e.coords = _mm_slli_epi32(fromCoords, kFrac24_8);
+    e.x = screenX(from.p) * kOne24_8;
+    e.z = from.z * kOne24_8;
     int dy = edgeRows(from, to);
-    if (dy == 0) return e;
+    if (dy == 0) {
+        e.coordStep = _mm_setzero_si128();
+        e.xStep = e.zStep = 0;
+        return e;
+    }
+    __m128 rows = broadcastFloat(dy);
+    __m128i columnAndDepth = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)) * kOne24_8,
+                                            diff16(from.z, to.z) * kOne24_8, 0, 0);
+    __m128i steps = truncatedQuotients(columnAndDepth, rows);
+    e.xStep = lane<0>(steps);
+    e.zStep = lane<1>(steps);
 
-    e.step[kBumpX] = diff16(screenX(from.p), screenX(to.p)) * kOne24_8 / dy;
-    e.step[kBumpZ] = diff16(from.z, to.z) * kOne24_8 / dy;
-    __m128 rowScale =
-        _mm_mul_ss(_mm_set_ss(255.0f), _mm_rcp_ss(_mm_cvtsi32_ss(_mm_setzero_ps(), dy)));
+    __m128 rowScale = _mm_mul_ss(_mm_set_ss(255.0f), _mm_rcp_ss(rows));
     rowScale = _mm_shuffle_ps(rowScale, rowScale, 0);
-    __m128i delta =
-        _mm_setr_epi32(to.tu - from.tu, to.tv - from.tv, to.nu - from.nu, to.nv - from.nv);
-    __m128i step = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(delta), rowScale));
-    _mm_store_si128(reinterpret_cast<__m128i*>(e.step + kBumpTu), step);
+    __m128i delta = _mm_sub_epi32(_mm_setr_epi32(to.tu, to.tv, to.nu, to.nv), fromCoords);
+    e.coordStep = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(delta), rowScale));
     return e;
 }
 
-inline MapSpanEnd bumpSpanEnd(const EdgeWalk& e) {
-    return {e.value[kBumpX] >> kFrac24_8,
-            e.value[kBumpZ],
-            e.value[kBumpTu],
-            e.value[kBumpTv],
-            e.value[kBumpNu],
-            e.value[kBumpNv]};
+// A crossing of a row: integer column, 24.8 depth, and the four 24.8 map coordinates.
+struct MapEnd {
+    int x;
+    int32_t z;
+    __m128i coords;
+};
+inline MapEnd mapEnd(const MapEdge& e) {
+    return {e.column(), e.z, e.coords};
+}
+inline MapEnd mapEnd(const MapSpanEnd& e) {
+    return {e.x, e.z24_8, _mm_setr_epi32(e.tu24_8, e.tv24_8, e.nu24_8, e.nv24_8)};
 }
 
-// A triangle of the bump or double-texture drawer, each row handed to span(y, a, b).
-template <typename Span>
-void walkBumpTriangle(const BumpVertex corners[3], Span span) {
-    walkTriangle(corners, bumpEdge, [&](int y, const EdgeWalk& a, const EdgeWalk& b) {
-        span(y, bumpSpanEnd(a), bumpSpanEnd(b));
-    });
-}
-
-// A span of the bump or double-texture drawer after clipping: `count` pixels from element
-// `offset` of the buffers, each value given at that first pixel.
-struct MapSpanRun {
-    int offset;
-    int count;
-    int32_t z24_8, tu24_8, tv24_8, nu24_8, nv24_8;
-    int32_t zStep, tuStep, tvStep, nuStep, nvStep;
+// A row of the bump or double-texture drawer after clipping, every value given at its first
+// pixel.
+struct MapRow {
+    RowPixels pixels;
+    int32_t z, zStep;
+    __m128i coords, coordStep;  // tu, tv, nu, nv
 };
 
-// Orders and clips a span; false when it draws nothing. Depth steps by a truncating division,
-// the coordinates by rounded single-precision quotients.
-inline bool startMapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, MapSpanRun& run) {
-    const MapSpanEnd* l;
-    const MapSpanEnd* r;
-    if (!orderSpanEnds(y, a, b, l, r)) return false;
-    int w = r->x - l->x;
-    run.zStep = truncatedStep(l->z24_8, r->z24_8, w);
-    run.tuStep = roundedStep(l->tu24_8, r->tu24_8, w);
-    run.tvStep = roundedStep(l->tv24_8, r->tv24_8, w);
-    run.nuStep = roundedStep(l->nu24_8, r->nu24_8, w);
-    run.nvStep = roundedStep(l->nv24_8, r->nv24_8, w);
-
-    int clipped = l->x < 0 ? -l->x : 0;
-    run.z24_8 = advanceBy(l->z24_8, run.zStep, clipped);
-    run.tu24_8 = advanceBy(l->tu24_8, run.tuStep, clipped);
-    run.tv24_8 = advanceBy(l->tv24_8, run.tvStep, clipped);
-    run.nu24_8 = advanceBy(l->nu24_8, run.nuStep, clipped);
-    run.nv24_8 = advanceBy(l->nv24_8, run.nvStep, clipped);
-    int left = l->x + clipped;
-    run.offset = y * kFrameWidth + left;
-    run.count = std::min(r->x, kFrameWidth) - left;
+// Sets up row y of the frame from its left to its right end; false when it draws nothing.
+// Depth steps by a truncating division, the coordinates by rounded single-precision
+// quotients.
+[[gnu::always_inline]] inline bool startMapRow(int y, const MapEnd& left, const MapEnd& right,
+                                               MapRow& row) {
+    int clipped;
+    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
+    int width = right.x - left.x;
+    row.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
+    row.coords = left.coords;
+    row.zStep = truncatedStep(left.z, right.z, widthAsDouble(width));
+    row.z = left.z;
+    if (clipped != 0) {
+        row.coords = advanceLanes(row.coords, row.coordStep, clipped);
+        row.z = advanceBy(row.z, row.zStep, clipped);
+    }
     return true;
+}
+
+// A span of the bump or double-texture drawer, drawn by pixels(row).
+template <typename Pixels>
+void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, Pixels pixels) {
+    if (!rowInFrame(y)) return;
+    MapEnd ends[2] = {mapEnd(a), mapEnd(b)};
+    bool aLeft = a.x <= b.x;
+    MapRow row;
+    if (startMapRow(y, ends[!aLeft], ends[aLeft], row)) pixels(row);
+}
+
+// A triangle of the bump or double-texture drawer, each row that shows drawn by pixels(row).
+template <typename Pixels>
+void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Pixels pixels) {
+    walkTriangleRows<MapEdge>(
+        corners, [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
+            MapRow row;
+            if (!startMapRow(y, mapEnd(left), mapEnd(right), row)) return;
+            prefetchNextRow(target, row.pixels);
+            pixels(row);
+        });
 }
 
 constexpr uint32_t kRowStep = kTexMapSize;
 
-// The bump light: the height slopes around height texel (hu, hv) shift the normal's map
-// position crosswise, the horizontal slope onto the column taken from nv and the vertical
-// slope onto the row taken from nu. The normal coordinates' integer parts are read unsigned,
-// so one that drifted below 0 lands far outside. Returns false, leaving `light` alone, when
-// the position leaves the map.
-inline bool bumpLight(int32_t hu24_8, int32_t hv24_8, int32_t nu24_8, int32_t nv24_8,
-                      const uint32_t* highlight, const uint8_t* heights, uint32_t& light) {
-    uint32_t at = texelIndex(hu24_8, hv24_8);
-    int slopeX = heights[(at - 1) & kTexIndexMask] - heights[(at + 1) & kTexIndexMask];
-    int slopeY =
-        heights[(at - kRowStep) & kTexIndexMask] - heights[(at + kRowStep) & kTexIndexMask];
-    uint32_t column = uint32_t(slopeX) + (uint32_t(nv24_8) >> kFrac24_8);
-    uint32_t row = uint32_t(slopeY) + (uint32_t(nu24_8) >> kFrac24_8);
-    if (column >= uint32_t(kTexMapSize) || row >= uint32_t(kTexMapSize)) return false;
+// The bump light: the height slopes around height texel `at` shift the normal's map
+// position (the whole parts of nu and nv, read unsigned, so that one that drifted below 0
+// lands far outside) crosswise, the horizontal slope onto the column taken from nv and the
+// vertical slope onto the row taken from nu. Returns false, leaving `light` alone, when the
+// position leaves the map.
+inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const uint32_t* highlight,
+                        const uint8_t* heights, uint32_t& light) {
+    int slopeX, slopeY;
+    if (at - kRowStep <= kTexIndexMask - 2 * kRowStep) {
+        // Away from the first and last rows no neighbour wraps.
+        const uint8_t* h = heights + at;
+        slopeX = h[-1] - h[1];
+        slopeY = h[-int(kRowStep)] - h[kRowStep];
+    } else {
+        slopeX = heights[(at - 1) & kTexIndexMask] - heights[(at + 1) & kTexIndexMask];
+        slopeY =
+            heights[(at - kRowStep) & kTexIndexMask] - heights[(at + kRowStep) & kTexIndexMask];
+    }
+    uint32_t column = uint32_t(slopeX) + nvWhole;
+    uint32_t row = uint32_t(slopeY) + nuWhole;
+    if ((column | row) >= uint32_t(kTexMapSize)) return false;
     light = highlight[row * kTexMapSize + column];
     return true;
+}
+
+// Four 32-bit words of the height map, starting offset bytes from each lane's texel, into
+// the lanes of a vector.
+[[gnu::always_inline]] inline __m128i gatherHeightWords(const uint8_t* heights,
+                                                        const LaneIndices& i, int offset) {
+    auto word = [&](int k) {
+        uint32_t w;
+        std::memcpy(&w, heights + i.at[k] + offset, sizeof w);
+        return _mm_cvtsi32_si128(int(w));
+    };
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0), word(1)),
+                              _mm_unpacklo_epi32(word(2), word(3)));
+}
+
+// The bump light of four pixels, lane by lane what bumpLightAt gives, black where it finds
+// none. A word read at each height texel's left neighbour holds the left and right
+// neighbours in its bytes 0 and 2; the upper and lower ones come a word each. A group with a
+// texel on the first or last row of the map, where neighbours wrap (or a word would reach
+// past the map), goes pixel by pixel.
+[[gnu::always_inline]] inline __m128i bumpLights4(__m128i at, __m128i nuWhole, __m128i nvWhole,
+                                                  const uint32_t* highlight,
+                                                  const uint8_t* heights) {
+    const LaneIndices texel = laneIndices(at);
+    __m128i nearEdge =
+        _mm_or_si128(_mm_cmplt_epi32(at, _mm_set1_epi32(kRowStep)),
+                     _mm_cmpgt_epi32(at, _mm_set1_epi32(kTexIndexMask - kRowStep - 3)));
+    if (_mm_movemask_epi8(nearEdge) != 0) {
+        const LaneIndices nu = laneIndices(nuWhole), nv = laneIndices(nvWhole);
+        alignas(16) uint32_t light[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            bumpLightAt(texel.at[k], nu.at[k], nv.at[k], highlight, heights, light[k]);
+        }
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(light));
+    }
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    __m128i across = gatherHeightWords(heights, texel, -1);
+    __m128i up = gatherHeightWords(heights, texel, -int(kRowStep));
+    __m128i down = gatherHeightWords(heights, texel, kRowStep);
+    __m128i slopeX =
+        _mm_sub_epi32(_mm_and_si128(across, byte), _mm_and_si128(_mm_srli_epi32(across, 16), byte));
+    __m128i slopeY = _mm_sub_epi32(_mm_and_si128(up, byte), _mm_and_si128(down, byte));
+    __m128i column = _mm_add_epi32(slopeX, nvWhole);
+    __m128i row = _mm_add_epi32(slopeY, nuWhole);
+    __m128i inside =
+        _mm_cmpeq_epi32(_mm_srli_epi32(_mm_or_si128(column, row), 9), _mm_setzero_si128());
+    __m128i index = _mm_and_si128(_mm_add_epi32(_mm_slli_epi32(row, 9), column), inside);
+    return _mm_and_si128(gatherTexels(highlight, index), inside);
 }
 
 }  // namespace raster_detail

@@ -2,8 +2,6 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include <algorithm>
-
 #include "raster/bump_setup.h"
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
@@ -13,42 +11,146 @@ using namespace raster_detail;
 
 namespace {
 
-// Lanes of an edge, in two vectors of four.
-enum Lane { kX, kZ, kHu, kHv, kNu, kNv, kTu, kTv };
+// An edge's eight 24.8 values in two vectors, so that a row step is two additions.
+struct BumpTextureEdge {
+    __m128i xzh, xzhStep;  // column, depth, height-map u and v
+    __m128i nt, ntStep;    // normal-map u and v, texture u and v
+
+    void step() {
+        xzh = _mm_add_epi32(xzh, xzhStep);
+        nt = _mm_add_epi32(nt, ntStep);
+    }
+    void skip(int rows) {
+        xzh = advanceLanes(xzh, xzhStep, rows);
+        nt = advanceLanes(nt, ntStep, rows);
+    }
+    int column() const { return lane<0>(xzh) >> kFrac24_8; }
+    static BumpTextureEdge between(const BumpTextureVertex& from, const BumpTextureVertex& to);
+};
 
 // All eight values, column and depth included, step by round(delta / (dy / 255)), true
 // single-precision divisions of whole-unit deltas giving 24.8 steps: each advances 255/256 of
-// its slope per row from the exact vertex values, so an edge stops short of its lower vertex. Faces
-// sharing the edge step it alike, from the same upper vertex, so they still meet.
-EdgeWalk bumpTextureEdge(const BumpTextureVertex& from, const BumpTextureVertex& to) {
-    EdgeWalk e{};
-    e.value[kX] = screenX(from.p) * kOne24_8;
-    e.value[kZ] = from.z * kOne24_8;
-    e.value[kHu] = from.hu * kOne24_8;
-    e.value[kHv] = from.hv * kOne24_8;
-    e.value[kNu] = from.nu * kOne24_8;
-    e.value[kNv] = from.nv * kOne24_8;
-    e.value[kTu] = from.tu * kOne24_8;
-    e.value[kTv] = from.tv * kOne24_8;
+// its slope per row from the exact vertex values, so an edge stops short of its lower vertex.
+// Faces sharing the edge step it alike, from the same upper vertex, so they still meet.
+[[gnu::always_inline]] inline BumpTextureEdge BumpTextureEdge::between(
+    const BumpTextureVertex& from, const BumpTextureVertex& to) {
+    BumpTextureEdge e;
+    __m128i fromH = _mm_setr_epi32(screenX(from.p), from.z, from.hu, from.hv);
+    __m128i fromNt = _mm_setr_epi32(from.nu, from.nv, from.tu, from.tv);
+    e.xzh = _mm_slli_epi32(fromH, kFrac24_8);
+    e.nt = _mm_slli_epi32(fromNt, kFrac24_8);
     int dy = edgeRows(from, to);
-    if (dy == 0) return e;
-
+    if (dy == 0) {
+        e.xzhStep = e.ntStep = _mm_setzero_si128();
+        return e;
+    }
     __m128 rowsPer255 = _mm_div_ss(_mm_cvtsi32_ss(_mm_setzero_ps(), dy), _mm_set_ss(255.0f));
     rowsPer255 = _mm_shuffle_ps(rowsPer255, rowsPer255, 0);
-    __m128i low = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
-                                 to.hu - from.hu, to.hv - from.hv);
-    __m128i high =
-        _mm_setr_epi32(to.nu - from.nu, to.nv - from.nv, to.tu - from.tu, to.tv - from.tv);
-    low = _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(low), rowsPer255));
-    high = _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(high), rowsPer255));
-    _mm_store_si128(reinterpret_cast<__m128i*>(e.step), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(e.step + 4), high);
+    __m128i deltaH = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
+                                    to.hu - from.hu, to.hv - from.hv);
+    __m128i deltaNt = _mm_sub_epi32(_mm_setr_epi32(to.nu, to.nv, to.tu, to.tv), fromNt);
+    e.xzhStep = roundedQuotients(deltaH, rowsPer255);
+    e.ntStep = roundedQuotients(deltaNt, rowsPer255);
     return e;
 }
 
-BumpTextureSpanEnd bumpTextureSpanEnd(const EdgeWalk& e) {
-    const int32_t* v = e.value;
-    return {v[kX] >> kFrac24_8, v[kZ], v[kHu], v[kHv], v[kNu], v[kNv], v[kTu], v[kTv]};
+// A crossing: integer column, then (anything, depth, hu, hv) and (nu, nv, tu, tv) in 24.8.
+struct BumpTextureEnd {
+    int x;
+    __m128i xzh;
+    __m128i nt;
+};
+BumpTextureEnd bumpTextureEnd(const BumpTextureEdge& e) {
+    return {e.column(), e.xzh, e.nt};
+}
+BumpTextureEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
+    return {e.x, _mm_setr_epi32(0, e.z24_8, e.hu24_8, e.hv24_8),
+            _mm_setr_epi32(e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8)};
+}
+
+// A row after clipping, every value given at its first pixel.
+struct BumpTextureRow {
+    RowPixels pixels;
+    __m128i xzh, xzhStep;  // the column lane unused
+    __m128i nt, ntStep;
+};
+
+// Sets up row y of the frame from its left to its right end; false when it draws nothing.
+// All seven steps are single-precision quotients rounded to nearest.
+[[gnu::always_inline]] inline bool startRow(int y, const BumpTextureEnd& left,
+                                            const BumpTextureEnd& right, BumpTextureRow& row) {
+    int clipped;
+    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
+    __m128 width = widthAsFloat(right.x - left.x);
+    row.xzhStep = roundedQuotients(_mm_sub_epi32(right.xzh, left.xzh), width);
+    row.ntStep = roundedQuotients(_mm_sub_epi32(right.nt, left.nt), width);
+    row.xzh = left.xzh;
+    row.nt = left.nt;
+    if (clipped != 0) {
+        row.xzh = advanceLanes(row.xzh, row.xzhStep, clipped);
+        row.nt = advanceLanes(row.nt, row.ntStep, clipped);
+    }
+    return true;
+}
+
+// Four pixels per step along rows long enough; then pixel by pixel, the coordinates stepping
+// in their vectors, each pixel that passes taking what it needs from them.
+[[gnu::always_inline]] inline void bumpTexturePixels(const BumpTextureRow& row,
+                                                     const uint32_t* highlight,
+                                                     const uint8_t* heights,
+                                                     const uint32_t* texture, RenderTarget target) {
+    uint32_t* pixel = target.pixels + row.pixels.offset;
+    int32_t* depth = target.depth + row.pixels.offset;
+    int left = row.pixels.count;
+    __m128i xzh = row.xzh, nt = row.nt;
+    const __m128i xzhStep = row.xzhStep, ntStep = row.ntStep;
+    if (left >= kShortestGroupedRow) {
+        __m128i a[4], aStep[4];  // column (unused), depth, hu, hv
+        __m128i b[4], bStep[4];  // nu, nv, tu, tv
+        pixelLanes(xzh, xzhStep, a);
+        groupSteps(xzhStep, aStep);
+        pixelLanes(nt, ntStep, b);
+        groupSteps(ntStep, bStep);
+        const __m128i xzhStep4 = _mm_slli_epi32(xzhStep, 2), ntStep4 = _mm_slli_epi32(ntStep, 2);
+        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
+            drawGroup(pixel, depth, a[1], [&] [[gnu::always_inline]] () {
+                // A black light makes a black pixel whatever the texel.
+                __m128i light =
+                    bumpLights4(texelIndices(a[2], a[3]), _mm_srli_epi32(b[0], kFrac24_8),
+                                _mm_srli_epi32(b[1], kFrac24_8), highlight, heights);
+                return multiplyBytes4(light, gatherTexels(texture, texelIndices(b[2], b[3])));
+            });
+            a[1] = _mm_add_epi32(a[1], aStep[1]);
+            a[2] = _mm_add_epi32(a[2], aStep[2]);
+            a[3] = _mm_add_epi32(a[3], aStep[3]);
+            b[0] = _mm_add_epi32(b[0], bStep[0]);
+            b[1] = _mm_add_epi32(b[1], bStep[1]);
+            b[2] = _mm_add_epi32(b[2], bStep[2]);
+            b[3] = _mm_add_epi32(b[3], bStep[3]);
+            xzh = _mm_add_epi32(xzh, xzhStep4);
+            nt = _mm_add_epi32(nt, ntStep4);
+        }
+    }
+    int32_t z = lane<1>(xzh);
+    const int32_t zStep = lane<1>(xzhStep);
+    for (int i = 0; i < left; ++i) {
+        if (z < depth[i]) {
+            // hu, hv, tu, tv: the height and texture texels; nu, nv: the normal's position.
+            WholeCoords coords = wholeCoords(_mm_unpackhi_epi64(xzh, nt));
+            uint64_t normal = uint64_t(_mm_cvtsi128_si64(_mm_srli_epi32(nt, kFrac24_8)));
+            // Off the map the pixel is black and the texture is not read.
+            uint32_t colour = 0;
+            if (bumpLightAt(uint32_t(lane<0>(coords.texels)), uint32_t(normal),
+                            uint32_t(normal >> 32), highlight, heights, colour)) {
+                colour = multiplyBytes(colour, texture[lane<2>(coords.texels)]);
+            }
+            pixel[i] = colour;
+            depth[i] = z;
+        }
+        z = wrapAdd(z, zStep);
+        xzh = _mm_add_epi32(xzh, xzhStep);
+        nt = _mm_add_epi32(nt, ntStep);
+    }
 }
 
 }  // namespace
@@ -56,55 +158,23 @@ BumpTextureSpanEnd bumpTextureSpanEnd(const EdgeWalk& e) {
 void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
                      const uint32_t* highlight, const uint8_t* heights, const uint32_t* texture,
                      RenderTarget target) {
-    const BumpTextureSpanEnd* l;
-    const BumpTextureSpanEnd* r;
-    if (!orderSpanEnds(y, a, b, l, r)) return;
-    int w = r->x - l->x;
-    int32_t zStep = roundedStep(l->z24_8, r->z24_8, w);
-    int32_t huStep = roundedStep(l->hu24_8, r->hu24_8, w);
-    int32_t hvStep = roundedStep(l->hv24_8, r->hv24_8, w);
-    int32_t nuStep = roundedStep(l->nu24_8, r->nu24_8, w);
-    int32_t nvStep = roundedStep(l->nv24_8, r->nv24_8, w);
-    int32_t tuStep = roundedStep(l->tu24_8, r->tu24_8, w);
-    int32_t tvStep = roundedStep(l->tv24_8, r->tv24_8, w);
-
-    int clipped = l->x < 0 ? -l->x : 0;
-    int32_t z = advanceBy(l->z24_8, zStep, clipped);
-    int32_t hu = advanceBy(l->hu24_8, huStep, clipped);
-    int32_t hv = advanceBy(l->hv24_8, hvStep, clipped);
-    int32_t nu = advanceBy(l->nu24_8, nuStep, clipped);
-    int32_t nv = advanceBy(l->nv24_8, nvStep, clipped);
-    int32_t tu = advanceBy(l->tu24_8, tuStep, clipped);
-    int32_t tv = advanceBy(l->tv24_8, tvStep, clipped);
-    int left = l->x + clipped;
-    int count = std::min(r->x, kFrameWidth) - left;
-    uint32_t* pixel = target.pixels + y * kFrameWidth + left;
-    int32_t* depth = target.depth + y * kFrameWidth + left;
-
-    for (int i = 0; i < count; ++i) {
-        if (z < depth[i]) {
-            // Off the map the pixel is black and the texture is not read.
-            uint32_t colour = 0;
-            if (bumpLight(hu, hv, nu, nv, highlight, heights, colour)) {
-                colour = multiplyBytes(colour, texture[texelIndex(tu, tv)]);
-            }
-            pixel[i] = colour;
-            depth[i] = z;
-        }
-        z = wrapAdd(z, zStep);
-        hu = wrapAdd(hu, huStep);
-        hv = wrapAdd(hv, hvStep);
-        nu = wrapAdd(nu, nuStep);
-        nv = wrapAdd(nv, nvStep);
-        tu = wrapAdd(tu, tuStep);
-        tv = wrapAdd(tv, tvStep);
+    if (!rowInFrame(y)) return;
+    BumpTextureEnd ends[2] = {bumpTextureEnd(a), bumpTextureEnd(b)};
+    bool aLeft = a.x <= b.x;
+    BumpTextureRow row;
+    if (startRow(y, ends[!aLeft], ends[aLeft], row)) {
+        bumpTexturePixels(row, highlight, heights, texture, target);
     }
 }
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
-    walkTriangle(v, bumpTextureEdge, [&](int y, const EdgeWalk& a, const EdgeWalk& b) {
-        bumpTextureSpan(y, bumpTextureSpanEnd(a), bumpTextureSpanEnd(b), highlight, heights,
-                        texture, target);
-    });
+    walkTriangleRows<BumpTextureEdge>(
+        v, [=] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
+                                       const BumpTextureEdge& right) {
+            BumpTextureRow row;
+            if (!startRow(y, bumpTextureEnd(left), bumpTextureEnd(right), row)) return;
+            prefetchNextRow(target, row.pixels);
+            bumpTexturePixels(row, highlight, heights, texture, target);
+        });
 }

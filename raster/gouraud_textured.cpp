@@ -11,34 +11,96 @@ using namespace raster_detail;
 
 namespace {
 
-enum Lane { kX, kZ, kU, kV, kB, kG, kR };
+// An edge's seven 24.8 values in two vectors, so that a row step is two additions.
+struct GouraudTexturedEdge {
+    __m128i xzuv, xzuvStep;      // column, depth, u, v
+    __m128i colour, colourStep;  // b, g, r, 0
 
-// Seven truncating 24.8 steps per row, all integer.
-EdgeWalk gouraudTexturedEdge(const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
-    EdgeWalk e{};
-    e.value[kX] = screenX(from.p) * kOne24_8;
-    e.value[kZ] = from.z * kOne24_8;
-    e.value[kU] = from.u * kOne24_8;
-    e.value[kV] = from.v * kOne24_8;
-    e.value[kB] = from.b * kOne24_8;
-    e.value[kG] = from.g * kOne24_8;
-    e.value[kR] = from.r * kOne24_8;
+    void step() {
+        xzuv = _mm_add_epi32(xzuv, xzuvStep);
+        colour = _mm_add_epi32(colour, colourStep);
+    }
+    void skip(int rows) {
+        xzuv = advanceLanes(xzuv, xzuvStep, rows);
+        colour = advanceLanes(colour, colourStep, rows);
+    }
+    int column() const { return lane<0>(xzuv) >> kFrac24_8; }
+    static GouraudTexturedEdge between(const GouraudTexturedVertex& from,
+                                       const GouraudTexturedVertex& to);
+};
+
+// Seven truncating 24.8 steps per row. Every dividend lies within +-2^24 (16-bit column and
+// depth differences, 16-bit unsigned coordinates and channels), so single-precision
+// quotients give them exactly.
+[[gnu::always_inline]] inline GouraudTexturedEdge GouraudTexturedEdge::between(
+    const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
+    GouraudTexturedEdge e;
+    __m128i fromColour = _mm_setr_epi32(from.b, from.g, from.r, 0);
+    e.xzuv = _mm_slli_epi32(_mm_setr_epi32(screenX(from.p), from.z, from.u, from.v), kFrac24_8);
+    e.colour = _mm_slli_epi32(fromColour, kFrac24_8);
     int dy = edgeRows(from, to);
-    if (dy == 0) return e;
-
-    e.step[kX] = diff16(screenX(from.p), screenX(to.p)) * kOne24_8 / dy;
-    e.step[kZ] = diff16(from.z, to.z) * kOne24_8 / dy;
-    e.step[kU] = (to.u - from.u) * kOne24_8 / dy;
-    e.step[kV] = (to.v - from.v) * kOne24_8 / dy;
-    e.step[kB] = (to.b - from.b) * kOne24_8 / dy;
-    e.step[kG] = (to.g - from.g) * kOne24_8 / dy;
-    e.step[kR] = (to.r - from.r) * kOne24_8 / dy;
+    if (dy == 0) {
+        e.xzuvStep = e.colourStep = _mm_setzero_si128();
+        return e;
+    }
+    __m128 rows = broadcastFloat(dy);
+    __m128i xzuvDelta = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
+                                       to.u - from.u, to.v - from.v);
+    __m128i colourDelta = _mm_sub_epi32(_mm_setr_epi32(to.b, to.g, to.r, 0), fromColour);
+    e.xzuvStep = truncatedQuotients(_mm_slli_epi32(xzuvDelta, kFrac24_8), rows);
+    e.colourStep = truncatedQuotients(_mm_slli_epi32(colourDelta, kFrac24_8), rows);
     return e;
 }
 
-GouraudTexturedSpanEnd gouraudTexturedSpanEnd(const EdgeWalk& e) {
-    const int32_t* v = e.value;
-    return {v[kX] >> kFrac24_8, v[kZ], v[kB], v[kG], v[kR], v[kU], v[kV]};
+// A crossing: integer column, then (anything, depth, u, v) and (b, g, r, 0) in 24.8.
+struct GouraudTexturedEnd {
+    int x;
+    __m128i xzuv;
+    __m128i colour;
+};
+GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedEdge& e) {
+    return {e.column(), e.xzuv, e.colour};
+}
+GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
+    return {e.x, _mm_setr_epi32(0, e.z24_8, e.u24_8, e.v24_8),
+            _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
+}
+
+// A row after clipping, every value given at its first pixel.
+struct GouraudTexturedRow {
+    RowPixels pixels;
+    __m128i xzuv, xzuvStep;  // the column lane unused
+    __m128i colour, colourStep;
+};
+
+// How a row's six truncating steps are divided: as exact doubles for any ends, or in single
+// precision where every difference is known to lie within +-2^24 (see truncatedQuotients).
+enum class StepDivision { AnyEnds, ShortDifferences };
+
+// Sets up row y of the frame from its left to its right end; false when it draws nothing.
+template <StepDivision division>
+[[gnu::always_inline]] inline bool startRow(int y, const GouraudTexturedEnd& left,
+                                            const GouraudTexturedEnd& right,
+                                            GouraudTexturedRow& row) {
+    int clipped;
+    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
+    int width = right.x - left.x;
+    if constexpr (division == StepDivision::AnyEnds) {
+        __m128d w = widthAsDouble(width);
+        row.xzuvStep = truncatedSteps(left.xzuv, right.xzuv, w);
+        row.colourStep = truncatedSteps(left.colour, right.colour, w);
+    } else {
+        __m128 w = widthAsFloat(width);
+        row.xzuvStep = truncatedQuotients(_mm_sub_epi32(right.xzuv, left.xzuv), w);
+        row.colourStep = truncatedQuotients(_mm_sub_epi32(right.colour, left.colour), w);
+    }
+    row.xzuv = left.xzuv;
+    row.colour = left.colour;
+    if (clipped != 0) {
+        row.xzuv = advanceLanes(row.xzuv, row.xzuvStep, clipped);
+        row.colour = advanceLanes(row.colour, row.colourStep, clipped);
+    }
+    return true;
 }
 
 // Texel channels times the colour's integer parts, in 16-bit lanes, shifted right by 8 and
@@ -52,50 +114,102 @@ uint32_t shadeTexel(uint32_t texel, __m128i colour24_8) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(shaded, shaded)));
 }
 
-}  // namespace
+// The same for four pixels: lanes b, g, r hold their colours' channels.
+__m128i shadeTexels4(__m128i texels, __m128i b24_8, __m128i g24_8, __m128i r24_8) {
+    const __m128i zero = _mm_setzero_si128();
+    // Per pixel (b, g, r, 0) in 16-bit lanes, two pixels per vector.
+    __m128i bAndG =
+        _mm_packs_epi32(_mm_srai_epi32(b24_8, kFrac24_8), _mm_srai_epi32(g24_8, kFrac24_8));
+    __m128i rAndZero = _mm_packs_epi32(_mm_srai_epi32(r24_8, kFrac24_8), zero);
+    __m128i bg = _mm_unpacklo_epi16(bAndG, _mm_unpackhi_epi64(bAndG, bAndG));
+    __m128i r0 = _mm_unpacklo_epi16(rAndZero, zero);
+    __m128i weight01 = _mm_unpacklo_epi32(bg, r0), weight23 = _mm_unpackhi_epi32(bg, r0);
+    __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), weight01), 8);
+    __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), weight23), 8);
+    return _mm_packus_epi16(low, high);
+}
 
-void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
-                         const uint32_t* texture, RenderTarget target) {
-    const GouraudTexturedSpanEnd* l;
-    const GouraudTexturedSpanEnd* r;
-    if (!orderSpanEnds(y, a, b, l, r)) return;
-    int w = r->x - l->x;
-    int32_t zStep = truncatedStep(l->z24_8, r->z24_8, w);
-    int32_t uStep = truncatedStep(l->u24_8, r->u24_8, w);
-    int32_t vStep = truncatedStep(l->v24_8, r->v24_8, w);
-    int32_t bStep = truncatedStep(l->b24_8, r->b24_8, w);
-    int32_t gStep = truncatedStep(l->g24_8, r->g24_8, w);
-    int32_t rStep = truncatedStep(l->r24_8, r->r24_8, w);
-
-    int clipped = l->x < 0 ? -l->x : 0;
-    int32_t z = advanceBy(l->z24_8, zStep, clipped);
-    int32_t u = advanceBy(l->u24_8, uStep, clipped);
-    int32_t v = advanceBy(l->v24_8, vStep, clipped);
-    __m128i colour =
-        _mm_setr_epi32(advanceBy(l->b24_8, bStep, clipped), advanceBy(l->g24_8, gStep, clipped),
-                       advanceBy(l->r24_8, rStep, clipped), 0);
-    const __m128i colourStep = _mm_setr_epi32(bStep, gStep, rStep, 0);
-    int left = l->x + clipped;
-    int count = std::min(r->x, kFrameWidth) - left;
-    uint32_t* pixel = target.pixels + y * kFrameWidth + left;
-    int32_t* depth = target.depth + y * kFrameWidth + left;
-
-    for (int i = 0; i < count; ++i) {
+// Four pixels per step along rows long enough; then pixel by pixel.
+[[gnu::always_inline]] inline void gouraudTexturedPixels(const GouraudTexturedRow& row,
+                                                         const uint32_t* texture,
+                                                         RenderTarget target) {
+    uint32_t* pixel = target.pixels + row.pixels.offset;
+    int32_t* depth = target.depth + row.pixels.offset;
+    int left = row.pixels.count;
+    __m128i xzuv = row.xzuv;
+    const __m128i xzuvStep = row.xzuvStep;
+    __m128i colour = row.colour;
+    const __m128i colourStep = row.colourStep;
+    if (left >= kShortestGroupedRow) {
+        __m128i a[4], aStep[4];  // column (unused), depth, u, v
+        __m128i c[4], cStep[4];  // b, g, r, 0
+        pixelLanes(xzuv, xzuvStep, a);
+        groupSteps(xzuvStep, aStep);
+        pixelLanes(colour, colourStep, c);
+        groupSteps(colourStep, cStep);
+        const __m128i xzuvStep4 = _mm_slli_epi32(xzuvStep, 2);
+        const __m128i colourStep4 = _mm_slli_epi32(colourStep, 2);
+        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
+            drawGroup(pixel, depth, a[1], [&] [[gnu::always_inline]] () {
+                __m128i texels = gatherTexels(texture, texelIndices(a[2], a[3]));
+                return shadeTexels4(texels, c[0], c[1], c[2]);
+            });
+            a[1] = _mm_add_epi32(a[1], aStep[1]);
+            a[2] = _mm_add_epi32(a[2], aStep[2]);
+            a[3] = _mm_add_epi32(a[3], aStep[3]);
+            c[0] = _mm_add_epi32(c[0], cStep[0]);
+            c[1] = _mm_add_epi32(c[1], cStep[1]);
+            c[2] = _mm_add_epi32(c[2], cStep[2]);
+            xzuv = _mm_add_epi32(xzuv, xzuvStep4);
+            colour = _mm_add_epi32(colour, colourStep4);
+        }
+    }
+    int32_t z = lane<1>(xzuv);
+    const int32_t zStep = lane<1>(xzuvStep);
+    for (int i = 0; i < left; ++i) {
         if (z < depth[i]) {
-            pixel[i] = shadeTexel(texture[texelIndex(u, v)], colour);
+            uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(xzuv, xzuv)).texels);
+            pixel[i] = shadeTexel(texture[at], colour);
             depth[i] = z;
         }
         z = wrapAdd(z, zStep);
-        u = wrapAdd(u, uStep);
-        v = wrapAdd(v, vStep);
+        xzuv = _mm_add_epi32(xzuv, xzuvStep);
         colour = _mm_add_epi32(colour, colourStep);
     }
 }
 
+}  // namespace
+
+void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
+                         const uint32_t* texture, RenderTarget target) {
+    if (!rowInFrame(y)) return;
+    GouraudTexturedEnd ends[2] = {gouraudTexturedEnd(a), gouraudTexturedEnd(b)};
+    bool aLeft = a.x <= b.x;
+    GouraudTexturedRow row;
+    if (startRow<StepDivision::AnyEnds>(y, ends[!aLeft], ends[aLeft], row)) {
+        gouraudTexturedPixels(row, texture, target);
+    }
+}
+
+// Along a face whose depths lie within 32767 of each other every value stays between its
+// corners' values, so the single-precision steps are exact on its rows.
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
-    walkTriangle(v, gouraudTexturedEdge, [&](int y, const EdgeWalk& a, const EdgeWalk& b) {
-        gouraudTexturedSpan(y, gouraudTexturedSpanEnd(a), gouraudTexturedSpanEnd(b), texture,
-                            target);
-    });
+    auto drawRows = [&]<StepDivision division>() {
+        walkTriangleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
+                                                     int y, const GouraudTexturedEdge& left,
+                                                     const GouraudTexturedEdge& right) {
+            GouraudTexturedRow row;
+            if (!startRow<division>(y, gouraudTexturedEnd(left), gouraudTexturedEnd(right), row)) {
+                return;
+            }
+            prefetchNextRow(target, row.pixels);
+            gouraudTexturedPixels(row, texture, target);
+        });
+    };
+    if (depthsWithinShortRange(v)) {
+        drawRows.template operator()<StepDivision::ShortDifferences>();
+    } else {
+        drawRows.template operator()<StepDivision::AnyEnds>();
+    }
 }
