@@ -122,35 +122,12 @@ inline __m128i wholeChannels(__m128i bgrz24_8) {
     return _mm_and_si128(bgrz24_8, _mm_setr_epi32(~0xFF, ~0xFF, ~0xFF, -1));
 }
 
-struct GouraudEdge {
-    int32_t x24_8, xStep24_8;
-    __m128i bgrz24_8, bgrzStep24_8;
-
-    struct Corner {
-        ScreenPoint p;
-        __m128i bgrz24_8;
-    };
-    static Corner corner(const GouraudVertex& v) {
-        return {v.p, _mm_slli_epi32(_mm_setr_epi32(v.b, v.g, v.r, v.z), 8)};
-    }
-    static GouraudEdge between(const Corner& from, const Corner& to) {
-        int32_t x24_8 = screenX(from.p) * kOne24_8;
-        int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return {x24_8, 0, from.bgrz24_8, _mm_setzero_si128()};
-        double reciprocal = divisionReciprocal(rows);
-        int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
-        return {x24_8, divideTruncating(xSpan24_8, reciprocal), from.bgrz24_8,
-                divideLanes(_mm_sub_epi32(to.bgrz24_8, from.bgrz24_8), reciprocal)};
-    }
-    void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
-        bgrz24_8 = _mm_add_epi32(bgrz24_8, bgrzStep24_8);
-    }
-    void skip(int32_t rows) {
-        x24_8 = skipped(x24_8, xStep24_8, rows);
-        bgrz24_8 = _mm_add_epi32(bgrz24_8, mulLow32(bgrzStep24_8, _mm_set1_epi32(rows)));
-    }
+// An edge steps blue, green, red and depth in one vector.
+struct GouraudEdgeLayout {
+    using Vertex = GouraudVertex;
+    static __m128i lanes(const Vertex& v) { return _mm_setr_epi32(v.b, v.g, v.r, v.z); }
 };
+using GouraudEdge = LaneEdge<GouraudEdgeLayout>;
 
 // Four pixels: depth in lanes of its own, and each pixel's channels in a vector of its
 // own, lanes b, g, r and a constant 0xFF (as 24.8). The channels (0 .. 2^24 - 1 whole)
@@ -257,8 +234,8 @@ void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget targe
 
 void drawGouraudTriangle(const GouraudVertex v[3], RenderTarget target) {
     walkVisibleRows<GouraudEdge>(v, [&](int32_t y, const GouraudEdge& a, const GouraudEdge& b) {
-        gouraudRow(y, floor24_8(a.x24_8), wholeChannels(a.bgrz24_8), floor24_8(b.x24_8),
-                   wholeChannels(b.bgrz24_8), target);
+        gouraudRow(y, floor24_8(a.x24_8), wholeChannels(a.lanes24_8), floor24_8(b.x24_8),
+                   wholeChannels(b.lanes24_8), target);
     });
 }
 

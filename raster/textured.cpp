@@ -106,35 +106,11 @@ struct TexturedLanes {
 // v, z (the fourth unused), all 24.8. It needs every difference of two ends to fit 32
 // bits, which holds for all faces: their values stay between the vertices', 16-bit
 // numbers times 256.
-struct TexturedEdge {
-    int32_t x24_8, xStep24_8;
-    __m128i uvz24_8, uvzStep24_8;
-
-    struct Corner {
-        ScreenPoint p;
-        __m128i uvz24_8;
-    };
-    static Corner corner(const TexturedVertex& v) {
-        return {v.p, _mm_slli_epi32(_mm_setr_epi32(v.u, v.v, v.z, 0), 8)};
-    }
-    static TexturedEdge between(const Corner& from, const Corner& to) {
-        int32_t x24_8 = screenX(from.p) * kOne24_8;
-        int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return {x24_8, 0, from.uvz24_8, _mm_setzero_si128()};
-        double reciprocal = divisionReciprocal(rows);
-        int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
-        return {x24_8, divideTruncating(xSpan24_8, reciprocal), from.uvz24_8,
-                divideLanes(_mm_sub_epi32(to.uvz24_8, from.uvz24_8), reciprocal)};
-    }
-    void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
-        uvz24_8 = _mm_add_epi32(uvz24_8, uvzStep24_8);
-    }
-    void skip(int32_t rows) {
-        x24_8 = skipped(x24_8, xStep24_8, rows);
-        uvz24_8 = _mm_add_epi32(uvz24_8, mulLow32(uvzStep24_8, _mm_set1_epi32(rows)));
-    }
+struct TexturedEdgeLayout {
+    using Vertex = TexturedVertex;
+    static __m128i lanes(const Vertex& v) { return _mm_setr_epi32(v.u, v.v, v.z, 0); }
 };
+using TexturedEdge = LaneEdge<TexturedEdgeLayout>;
 
 struct TexturedRowLanes {
     AttributeLanes uvz;
@@ -209,7 +185,8 @@ void texturedSpanScalar(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t*
 void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, RenderTarget target) {
     if (!insideMap(v)) return;
     walkVisibleRows<TexturedEdge>(v, [&](int32_t y, const TexturedEdge& a, const TexturedEdge& b) {
-        texturedRow(y, floor24_8(a.x24_8), a.uvz24_8, floor24_8(b.x24_8), b.uvz24_8, map, target);
+        texturedRow(y, floor24_8(a.x24_8), a.lanes24_8, floor24_8(b.x24_8), b.lanes24_8, map,
+                    target);
     });
 }
 
