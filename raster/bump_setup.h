@@ -170,6 +170,18 @@ inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const u
                               _mm_unpacklo_epi32(word(2), word(3)));
 }
 
+// The bump light of four pixels one by one, for the groups that meet a wrapping neighbour.
+[[gnu::noinline]] inline __m128i bumpLightsOneByOne(__m128i at, __m128i nuWhole, __m128i nvWhole,
+                                                    const uint32_t* highlight,
+                                                    const uint8_t* heights) {
+    const LaneIndices texel = laneIndices(at), nu = laneIndices(nuWhole), nv = laneIndices(nvWhole);
+    alignas(16) uint32_t light[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        bumpLightAt(texel.at[k], nu.at[k], nv.at[k], highlight, heights, light[k]);
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(light));
+}
+
 // The bump light of four pixels, lane by lane what bumpLightAt gives, black where it finds
 // none. A word read at each height texel's left neighbour holds the left and right
 // neighbours in its bytes 0 and 2; the upper and lower ones come a word each. A group with a
@@ -178,18 +190,13 @@ inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const u
 [[gnu::always_inline]] inline __m128i bumpLights4(__m128i at, __m128i nuWhole, __m128i nvWhole,
                                                   const uint32_t* highlight,
                                                   const uint8_t* heights) {
-    const LaneIndices texel = laneIndices(at);
     __m128i nearEdge =
         _mm_or_si128(_mm_cmplt_epi32(at, _mm_set1_epi32(kRowStep)),
                      _mm_cmpgt_epi32(at, _mm_set1_epi32(kTexIndexMask - kRowStep - 3)));
     if (_mm_movemask_epi8(nearEdge) != 0) {
-        const LaneIndices nu = laneIndices(nuWhole), nv = laneIndices(nvWhole);
-        alignas(16) uint32_t light[4] = {};
-        for (int k = 0; k < 4; ++k) {
-            bumpLightAt(texel.at[k], nu.at[k], nv.at[k], highlight, heights, light[k]);
-        }
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(light));
+        return bumpLightsOneByOne(at, nuWhole, nvWhole, highlight, heights);
     }
+    const LaneIndices texel = laneIndices(at);
     const __m128i byte = _mm_set1_epi32(0xFF);
     __m128i across = gatherHeightWords(heights, texel, -1);
     __m128i up = gatherHeightWords(heights, texel, -int(kRowStep));
