@@ -13,18 +13,9 @@
 #include "shading/lights.h"
 #include "shading/random.h"
 #include "shading/texture.h"
+#include "tools/scene_fixture.h"
 
 namespace {
-
-void prepareShading() {
-    resetLights();
-    normaliseLightDirections();
-    buildHighlightMap();
-    buildDiffuseMap();
-    setRandomState(0);
-    makeHeightMap(false);
-    makeStripeTexture();
-}
 
 // Loads the source into the mesh store; false when the file cannot be read.
 bool loadScene(ObjectSource source) {
@@ -38,7 +29,7 @@ bool loadScene(ObjectSource source) {
     }
     prepareMesh();
     computeTexCoords(false);
-    prepareShading();
+    fixture::prepareStartShading();
     return true;
 }
 
