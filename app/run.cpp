@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/commands.h"
-#include "app/png_writer.h"
+#include "export/png_writer.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "app/png_writer.h"
+#include "export/png_writer.h"
 
 #include <zlib.h>
 
