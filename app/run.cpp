@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "app/commands.h"
-#include "export/png_writer.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "export/png_writer.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
@@ -28,6 +28,13 @@ bool openWindowOrSay(bool headless) {
 bool readModelOrSay(const char* path) {
     if (readModelFile(path) == ReadStatus::Ok) return true;
     std::fprintf(stderr, "quintarra: %s: %s\n", path, kReadFailureMessage);
+    return false;
+}
+
+bool writePngOrSay(const char* path, const uint32_t* pixels, int width, int height, int pitch) {
+    char reason[256] = "";
+    if (writePng(path, pixels, width, height, pitch, reason, sizeof reason)) return true;
+    std::fprintf(stderr, "quintarra: cannot write %s: %s\n", path, reason);
     return false;
 }
 
@@ -88,17 +95,13 @@ int runSnapshot(const CommandLine& commandLine) {
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
     for (int i = 0; i < frames; ++i) frameStep();
 
-    int code = 0;
-    if (!writePng(commandLine.snapshotPath, platform::windowImage(), platform::kWindowWidth,
-                  platform::kWindowHeight, platform::kWindowWidth)) {
-        std::fprintf(stderr, "quintarra: cannot write %s\n", commandLine.snapshotPath);
-        code = 1;
-    }
-    if (commandLine.framebufferPath && !writePng(commandLine.framebufferPath, frameBuffer(),
-                                                 kFrameWidth, kFrameHeight, kFrameWidth)) {
-        std::fprintf(stderr, "quintarra: cannot write %s\n", commandLine.framebufferPath);
-        code = 1;
-    }
+    const bool written =
+        writePngOrSay(commandLine.snapshotPath, platform::windowImage(), platform::kWindowWidth,
+                      platform::kWindowHeight, platform::kWindowWidth);
+    const bool frameWritten =
+        !commandLine.framebufferPath || writePngOrSay(commandLine.framebufferPath, frameBuffer(),
+                                                      kFrameWidth, kFrameHeight, kFrameWidth);
+    const int code = written && frameWritten ? 0 : 1;
     platform::closeWindow();
     return code;
 }

@@ -1,7 +1,14 @@
 // PNG output of 32-bit images (red from bits 16..23, green 8..15, blue 0..7).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Writes a width x height RGB PNG; returns false when the file cannot be written.
-bool writePng(const char* path, const uint32_t* pixels, int width, int height, int pitch);
+// Writes `pixels` (width x height, row pitch `pitch` pixels, the top byte ignored) to `path`
+// as an 8-bit RGB PNG. A regular file appears whole or not at all: it is written beside
+// `path` under a temporary name and renamed into place, so a failed write leaves no partial
+// file and an existing file as it was. A path that is no regular file (a pipe, /dev/stdout)
+// is written straight through. Returns false when the file cannot be written, with the
+// reason in `error` when one is given.
+bool writePng(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+              char* error = nullptr, std::size_t errorSize = 0);

@@ -1,0 +1,210 @@
+// PNG output: what libpng reads back from a written file, and what a failed write leaves.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/run.h"
+#include "export/png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PngFile : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quintarra_png_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+std::vector<uint32_t> randomImage(std::size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> pixels(count);
+    for (uint32_t& p : pixels) p = random();  // top bytes too: the writer must ignore them
+    return pixels;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ReadBack {
+    bool ok = false;
+    uint8_t bitDepth = 0, colourType = 0;  // from the header, as stored
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows packed
+};
+
+ReadBack readPng(const fs::path& path) {
+    ReadBack back;
+    const std::string bytes = contents(path);
+    if (bytes.size() < 26) return back;
+    // IHDR's bit depth and colour type follow the signature, chunk header and the two sizes.
+    back.bitDepth = uint8_t(bytes[24]);
+    back.colourType = uint8_t(bytes[25]);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return back;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return back;
+    back.width = image.width;
+    back.height = image.height;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        back.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    }
+    back.ok = true;
+    return back;
+}
+
+TEST_F(PngFile, LibpngReadsBackEveryPixelAs8BitRgb) {
+    struct Case {
+        int width, height, pitch;
+    };
+    const Case cases[] = {{1, 1, 1}, {301, 7, 320}, {1200, 705, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " pitch " << c.pitch);
+        const std::vector<uint32_t> image = randomImage(std::size_t(c.pitch) * c.height, c.width);
+        const fs::path path = dir / "out.png";
+        char error[256] = "";
+        ASSERT_TRUE(
+            writePng(path.c_str(), image.data(), c.width, c.height, c.pitch, error, sizeof error))
+            << error;
+        const ReadBack back = readPng(path);
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.bitDepth, 8);
+        EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_RGB);
+        ASSERT_EQ(back.width, uint32_t(c.width));
+        ASSERT_EQ(back.height, uint32_t(c.height));
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t want = image[std::size_t(y) * c.pitch + x] & 0xFFFFFF;
+                if (back.pixels[std::size_t(y) * c.width + x] != want && wrong++ < 5) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(entries(), std::vector<std::string>{"out.png"});
+    }
+}
+
+TEST_F(PngFile, ReplacesTheFileAPathNamesKeepingItsModeAndLinks) {
+    const std::vector<uint32_t> image = randomImage(4 * 3, 1);
+    const fs::path target = dir / "target.png";
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms(0640));
+    fs::create_symlink(target, dir / "link.png");
+
+    ASSERT_TRUE(writePng((dir / "link.png").c_str(), image.data(), 4, 3, 4));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+    const ReadBack back = readPng(target);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.pixels[11], image[11] & 0xFFFFFF);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.png", "target.png"}));
+}
+
+TEST_F(PngFile, AFileThatCannotBeWrittenGivesTheReasonAndLeavesNothing) {
+    const std::vector<uint32_t> image = randomImage(16 * 16, 2);
+    fs::create_directory(dir / "folder");
+    std::ofstream(dir / "locked.png") << "old";
+    fs::permissions(dir / "locked.png", fs::perms(0444));
+    struct Case {
+        std::string path, reason;
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {(dir / "missing" / "out.png").string(), "No such file or directory", false},
+        {(dir / "folder").string(), "Is a directory", false},
+        {"/dev/full", "No space left on device", false},
+        {(dir / "locked.png").string(), "Permission denied", true},  // root may write anything
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.needsNonRoot && geteuid() == 0) continue;
+        char error[256] = "";
+        EXPECT_FALSE(writePng(c.path.c_str(), image.data(), 16, 16, 16, error, sizeof error));
+        EXPECT_EQ(std::string(error), c.reason);
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "locked.png"}));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_EQ(contents(dir / "locked.png"), "old");
+}
+
+// A write cut short (here by the file size limit, as a full disk would) leaves neither a
+// partial file nor a damaged old one.
+TEST_F(PngFile, AWriteCutShortLeavesNoPartialFile) {
+    const std::vector<uint32_t> image = randomImage(1200 * 705, 3);  // about 2.5 MB packed
+    std::ofstream(dir / "old.png") << "old";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    char oldError[256] = "", newError[256] = "";
+    const bool oldWritten = writePng((dir / "old.png").c_str(), image.data(), 1200, 705, 1200,
+                                     oldError, sizeof oldError);
+    const bool newWritten = writePng((dir / "new.png").c_str(), image.data(), 1200, 705, 1200,
+                                     newError, sizeof newError);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(oldWritten);
+    EXPECT_FALSE(newWritten);
+    EXPECT_EQ(std::string(oldError), "File too large");
+    EXPECT_EQ(std::string(newError), "File too large");
+    EXPECT_EQ(entries(), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(contents(dir / "old.png"), "old");
+}
+
+TEST_F(PngFile, ASnapshotThatCannotBeWrittenSaysWhyAndEndsWithOne) {
+    static CommandLine line;
+    line.mode = RunMode::Snapshot;
+    const std::string shot = (dir / "missing" / "shot.png").string();
+    const std::string frame = (dir / "frame.png").string();
+    line.snapshotPath = shot.c_str();
+    line.framebufferPath = frame.c_str();
+    testing::internal::CaptureStderr();
+    const int code = runSnapshot(line);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(printed.find("cannot write " + shot + ": No such file or directory"),
+              std::string::npos)
+        << printed;
+    // The other picture is still written.
+    EXPECT_TRUE(readPng(frame).ok);
+}
+
+}  // namespace
