@@ -63,7 +63,7 @@ bool showGtkMessage(const char* text) {
 }
 
 bool showSdlMessage(const char* text) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kMessageCaption, text,
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kMessageCaption, text,
                                     internal::sdlWindow()) == 0;
 }
 
