@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "app/commands.h"
+#include "app/interrupt.h"
+#include "app/output_file.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "export/png_writer.h"
@@ -31,11 +33,43 @@ bool readModelOrSay(const char* path) {
     return false;
 }
 
-bool writePngOrSay(const char* path, const uint32_t* pixels, int width, int height, int pitch) {
-    char reason[256] = "";
-    if (writePng(path, pixels, width, height, pitch, reason, sizeof reason)) return true;
-    std::fprintf(stderr, "quintarra: cannot write %s: %s\n", path, reason);
-    return false;
+// Each image goes to its temporary file first; an interrupt that arrives meanwhile leaves
+// neither image behind. Returns the exit code.
+int writeSnapshotFiles(const CommandLine& commandLine) {
+    struct Image {
+        const char* path;
+        const uint32_t* pixels;
+        int width, height;
+    };
+    const Image images[] = {
+        {commandLine.snapshotPath, platform::windowImage(), platform::kWindowWidth,
+         platform::kWindowHeight},
+        {commandLine.framebufferPath, frameBuffer(), kFrameWidth, kFrameHeight},
+    };
+    PendingOutput pending[2];
+    bool written[2] = {false, false};
+    char reasons[2][256] = {"", ""};
+    for (int i = 0; i < 2; ++i) {
+        const Image& image = images[i];
+        if (image.path == nullptr || interrupted()) continue;
+        written[i] = beginOutput(image.path, pending[i], reasons[i], sizeof reasons[i]) &&
+                     writePng(pending[i].temporary, image.pixels, image.width, image.height,
+                              image.width, reasons[i], sizeof reasons[i]);
+        if (!written[i]) discardOutput(pending[i]);
+    }
+    // Decided once, so that the two images are kept or dropped together.
+    const bool stop = interrupted();
+    int code = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (images[i].path == nullptr) continue;
+        if (stop) {
+            discardOutput(pending[i]);
+        } else if (!written[i] || !commitOutput(pending[i], reasons[i], sizeof reasons[i])) {
+            std::fprintf(stderr, "quintarra: cannot write %s: %s\n", images[i].path, reasons[i]);
+            code = 1;
+        }
+    }
+    return stop ? interruptExitCode() : code;
 }
 
 }  // namespace
@@ -83,6 +117,7 @@ void runDemo(const CommandLine& commandLine) {
 }
 
 int runSnapshot(const CommandLine& commandLine) {
+    watchInterrupts();
     if (!openWindowOrSay(true)) return 1;
     // Without a model the file source is empty, as for a file that holds no object.
     if (commandLine.model && !readModelOrSay(commandLine.model)) {
@@ -91,17 +126,13 @@ int runSnapshot(const CommandLine& commandLine) {
     }
     prepareScene();
     if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
-    for (int i = 0; i < commandLine.eventCount; ++i) handleEvent(commandLine.events[i]);
+    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
+        handleEvent(commandLine.events[i]);
+    }
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
-    for (int i = 0; i < frames; ++i) frameStep();
+    for (int i = 0; i < frames && !interrupted(); ++i) frameStep();
 
-    const bool written =
-        writePngOrSay(commandLine.snapshotPath, platform::windowImage(), platform::kWindowWidth,
-                      platform::kWindowHeight, platform::kWindowWidth);
-    const bool frameWritten =
-        !commandLine.framebufferPath || writePngOrSay(commandLine.framebufferPath, frameBuffer(),
-                                                      kFrameWidth, kFrameHeight, kFrameWidth);
-    const int code = written && frameWritten ? 0 : 1;
+    const int code = interrupted() ? interruptExitCode() : writeSnapshotFiles(commandLine);
     platform::closeWindow();
     return code;
 }

@@ -5,10 +5,8 @@
 #include <cstdint>
 
 // Writes `pixels` (width x height, row pitch `pitch` pixels, the top byte ignored) to `path`
-// as an 8-bit RGB PNG. A regular file appears whole or not at all: it is written beside
-// `path` under a temporary name and renamed into place, so a failed write leaves no partial
-// file and an existing file as it was. A path that is no regular file (a pipe, /dev/stdout)
-// is written straight through. Returns false when the file cannot be written, with the
+// as an 8-bit RGB PNG, in place: a caller that must not leave a partial file writes to a
+// temporary one and renames it. Returns false when the file cannot be written, with the
 // reason in `error` when one is given.
 bool writePng(const char* path, const uint32_t* pixels, int width, int height, int pitch,
               char* error = nullptr, std::size_t errorSize = 0);

@@ -1,4 +1,6 @@
-// PNG output: what libpng reads back from a written file, and what a failed write leaves.
+// PNG output: what libpng reads back from a written file, and what a snapshot whose file
+// cannot be written says and leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -6,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cli.h"
@@ -119,92 +123,112 @@ TEST_F(PngFile, LibpngReadsBackEveryPixelAs8BitRgb) {
     }
 }
 
-TEST_F(PngFile, ReplacesTheFileAPathNamesKeepingItsModeAndLinks) {
-    const std::vector<uint32_t> image = randomImage(4 * 3, 1);
-    const fs::path target = dir / "target.png";
-    std::ofstream(target) << "old";
-    fs::permissions(target, fs::perms(0640));
-    fs::create_symlink(target, dir / "link.png");
-
-    ASSERT_TRUE(writePng((dir / "link.png").c_str(), image.data(), 4, 3, 4));
-    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
-    const ReadBack back = readPng(target);
-    ASSERT_TRUE(back.ok);
-    EXPECT_EQ(back.pixels[11], image[11] & 0xFFFFFF);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"link.png", "target.png"}));
-}
-
-TEST_F(PngFile, AFileThatCannotBeWrittenGivesTheReasonAndLeavesNothing) {
+TEST_F(PngFile, AFileThatCannotBeWrittenGivesTheReason) {
     const std::vector<uint32_t> image = randomImage(16 * 16, 2);
     fs::create_directory(dir / "folder");
-    std::ofstream(dir / "locked.png") << "old";
-    fs::permissions(dir / "locked.png", fs::perms(0444));
     struct Case {
         std::string path, reason;
-        bool needsNonRoot;
     };
     const Case cases[] = {
-        {(dir / "missing" / "out.png").string(), "No such file or directory", false},
-        {(dir / "folder").string(), "Is a directory", false},
-        {"/dev/full", "No space left on device", false},
-        {(dir / "locked.png").string(), "Permission denied", true},  // root may write anything
+        {(dir / "missing" / "out.png").string(), "No such file or directory"},
+        {(dir / "folder").string(), "Is a directory"},
+        {"/dev/full", "No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        if (c.needsNonRoot && geteuid() == 0) continue;
         char error[256] = "";
         EXPECT_FALSE(writePng(c.path.c_str(), image.data(), 16, 16, 16, error, sizeof error));
         EXPECT_EQ(std::string(error), c.reason);
     }
-    EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "locked.png"}));
-    EXPECT_TRUE(fs::is_empty(dir / "folder"));
-    EXPECT_EQ(contents(dir / "locked.png"), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"folder"});
 }
 
-// A write cut short (here by the file size limit, as a full disk would) leaves neither a
-// partial file nor a damaged old one.
-TEST_F(PngFile, AWriteCutShortLeavesNoPartialFile) {
-    const std::vector<uint32_t> image = randomImage(1200 * 705, 3);  // about 2.5 MB packed
-    std::ofstream(dir / "old.png") << "old";
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    char oldError[256] = "", newError[256] = "";
-    const bool oldWritten = writePng((dir / "old.png").c_str(), image.data(), 1200, 705, 1200,
-                                     oldError, sizeof oldError);
-    const bool newWritten = writePng((dir / "new.png").c_str(), image.data(), 1200, 705, 1200,
-                                     newError, sizeof newError);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_FALSE(oldWritten);
-    EXPECT_FALSE(newWritten);
-    EXPECT_EQ(std::string(oldError), "File too large");
-    EXPECT_EQ(std::string(newError), "File too large");
-    EXPECT_EQ(entries(), std::vector<std::string>{"old.png"});
-    EXPECT_EQ(contents(dir / "old.png"), "old");
-}
-
-TEST_F(PngFile, ASnapshotThatCannotBeWrittenSaysWhyAndEndsWithOne) {
+// runSnapshot in this process, its standard error captured.
+int snapshot(const std::string& shot, const std::string& frame, std::string& printed) {
     static CommandLine line;
+    line = CommandLine{};
     line.mode = RunMode::Snapshot;
-    const std::string shot = (dir / "missing" / "shot.png").string();
-    const std::string frame = (dir / "frame.png").string();
     line.snapshotPath = shot.c_str();
-    line.framebufferPath = frame.c_str();
+    line.framebufferPath = frame.empty() ? nullptr : frame.c_str();
     testing::internal::CaptureStderr();
     const int code = runSnapshot(line);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 1);
+    printed = testing::internal::GetCapturedStderr();
+    return code;
+}
+
+TEST_F(PngFile, ASnapshotThatCannotBeWrittenSaysWhyAndWritesTheOtherImage) {
+    const std::string shot = (dir / "missing" / "shot.png").string();
+    const std::string frame = (dir / "frame.png").string();
+    std::string printed;
+    EXPECT_EQ(snapshot(shot, frame, printed), 1);
     EXPECT_NE(printed.find("cannot write " + shot + ": No such file or directory"),
               std::string::npos)
         << printed;
-    // The other picture is still written.
     EXPECT_TRUE(readPng(frame).ok);
+    EXPECT_EQ(entries(), std::vector<std::string>{"frame.png"});
+}
+
+// A write cut short (here by the file size limit, as a full disk would) leaves neither a
+// partial file nor a damaged older one.
+TEST_F(PngFile, ASnapshotCutShortLeavesTheOlderFileAndNoPartOfTheNewOne) {
+    std::ofstream(dir / "shot.png") << "older";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;  // the window image takes over 4 KB even without a model
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string printed;
+    const int code = snapshot((dir / "shot.png").string(), "", printed);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(printed.find("shot.png: File too large"), std::string::npos) << printed;
+    EXPECT_EQ(entries(), std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(contents(dir / "shot.png"), "older");
+}
+
+TEST_F(PngFile, ASnapshotReplacesTheFileALinkNamesKeepingItsPermissions) {
+    const fs::path target = dir / "target.png";
+    std::ofstream(target) << "older";
+    fs::permissions(target, fs::perms(0640));
+    fs::create_symlink(target, dir / "link.png");
+    std::string printed;
+    EXPECT_EQ(snapshot((dir / "link.png").string(), "", printed), 0) << printed;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(readPng(target).ok);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.png", "target.png"}));
+}
+
+// A pipe (like /dev/stdout) is written in place: nothing is made beside it, and it is
+// neither replaced nor removed.
+TEST_F(PngFile, ASnapshotIntoAPipeIsWrittenInPlace) {
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Open before the program writes, so its open does not wait; give up after 10 s.
+    const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[65536];
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) received.append(buffer, std::size_t(n));
+            if (n == 0 && !received.empty()) break;  // the writer closed it
+            if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close(fd);
+    });
+    std::string printed;
+    const int code = snapshot(pipe.string(), "", printed);
+    reader.join();
+    EXPECT_EQ(code, 0) << printed;
+    EXPECT_EQ(received.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace
