@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/grid.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/bezier.h"
@@ -23,9 +24,6 @@ namespace {
 // Zoom factors, each product rounded to float.
 constexpr float kZoomIn = 1.2f;   // 0x3F99999A
 constexpr float kZoomOut = 0.8f;  // 0x3F4CCCCD
-
-constexpr int kPanelLeft = 800;
-constexpr int kPanelTop = 305;
 
 struct DragState {
     bool active = false;
@@ -99,6 +97,9 @@ void handleViewKey(Key key) {
             break;
         case Key::F1:
             s.trail = uint8_t(~s.trail);
+            break;
+        case Key::F8:
+            toggleGrid();
             break;
         case Key::F3:
         case Key::KeypadPlus:

@@ -4,9 +4,10 @@
 #include <cstdlib>
 
 #include "app/commands.h"
-#include "export/png_writer.h"
+#include "app/grid.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "export/png_writer.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
@@ -71,6 +72,7 @@ void runDemo(const CommandLine& commandLine) {
         platform::showMessage(kReadFailureMessage);
         exitApplication(0);
     }
+    setGridFileName(model);
     prepareScene();
     runFrameLoop();
 }
@@ -82,8 +84,10 @@ int runSnapshot(const CommandLine& commandLine) {
         platform::closeWindow();
         return 1;
     }
+    if (commandLine.model) setGridFileName(commandLine.model);
     prepareScene();
     if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    showGrid(commandLine.grid);
     for (int i = 0; i < commandLine.eventCount; ++i) handleEvent(commandLine.events[i]);
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
     for (int i = 0; i < frames; ++i) frameStep();

@@ -80,13 +80,13 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 TEST(CommandLine, EventListNamesEveryKeyAndMouseEventsInsideTheWindow) {
     auto line = std::make_unique<CommandLine>();
     char error[256];
-    ASSERT_TRUE(
-        parseEventList("Space,Tab,F1,F2,F3,F4,F5,F6,F7,Plus,Minus,Up", *line, error, sizeof error));
-    const Key expected[] = {Key::Space, Key::Tab,        Key::F1,          Key::F2,
-                            Key::F3,    Key::F4,         Key::F5,          Key::F6,
-                            Key::F7,    Key::KeypadPlus, Key::KeypadMinus, Key::Up};
-    ASSERT_EQ(line->eventCount, 12);
-    for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(parseEventList("Space,Tab,F1,F2,F3,F4,F5,F6,F7,F8,Plus,Minus,Up", *line, error,
+                               sizeof error));
+    const Key expected[] = {Key::Space,      Key::Tab,         Key::F1, Key::F2, Key::F3,
+                            Key::F4,         Key::F5,          Key::F6, Key::F7, Key::F8,
+                            Key::KeypadPlus, Key::KeypadMinus, Key::Up};
+    ASSERT_EQ(line->eventCount, 13);
+    for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(line->events[i].type, EventType::KeyDown);
         EXPECT_EQ(line->events[i].key, expected[i]);
     }
