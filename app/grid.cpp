@@ -1,7 +1,11 @@
 #include "app/grid.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 #include "app/present.h"
 #include "export/area_scale.h"
@@ -14,6 +18,7 @@ namespace {
 constexpr int kStoreHeight = kGridRows * kGridTileHeight;            // 672 of the frame area's 675
 constexpr int kLatheGridWidth = kGridColumns * kGridLatheTileWidth;  // up to the panel
 static_assert(kLatheGridWidth == kPanelLeft);
+static_assert(kFrameWidth % kGridTileWidth == 0 && kFrameWidth % kGridLatheTileWidth == 0);
 
 // Tiles have a thin dark edge, so that the black backgrounds of neighbours do not run
 // together; the current technique's edge is drawn thicker in yellow over it.
@@ -125,7 +130,58 @@ void clearAroundTiles(int gridWidth) {
     }
 }
 
+// Rows y0..y1 and columns x0..x1 of the frame hold everything that is not 0, the clear
+// value; false when nothing was drawn. Rows are searched 4 pixels at a time from both ends,
+// so a drawn row is read only up to its first and last drawn pixels.
+struct DrawnArea {
+    int x0, x1, y0, y1;
+};
+
+bool isZero(const uint32_t* four) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
+}
+
+bool findDrawnArea(const uint32_t* frame, DrawnArea& area) {
+    static_assert(kFrameWidth % 4 == 0);
+    area = {kFrameWidth, -1, kFrameHeight, -1};
+    for (int y = 0; y < kFrameHeight; ++y) {
+        const uint32_t* row = frame + y * kFrameWidth;
+        int left = 0;
+        while (left < kFrameWidth && isZero(row + left)) left += 4;
+        if (left == kFrameWidth) continue;
+        int right = kFrameWidth - 4;
+        while (isZero(row + right)) right -= 4;
+        area.x0 = std::min(area.x0, left);
+        area.x1 = std::max(area.x1, right + 3);
+        area.y0 = std::min(area.y0, y);
+        area.y1 = y;
+    }
+    return area.y1 >= 0;
+}
+
 }  // namespace
+
+// Outside the drawn area the frame is all 0, and so is its mean, so only the part of the
+// tile over that area is scaled. The part is cut where edges of tile pixels meet edges of
+// frame pixels (at every tile column, at every 56th tile row), so that each of its pixels
+// is the same mean over the same frame pixels as in a scaling of the whole frame.
+void scaleFrameIntoTile(int tileIndex) {
+    const platform::Rect r = gridTileRect(tileIndex);
+    uint32_t* tile = tileStore + (r.y - kGridTop) * kFrameWidth + r.x;
+    for (int y = 0; y < r.h; ++y) std::fill_n(tile + y * kFrameWidth, r.w, 0u);
+    DrawnArea drawn;
+    if (!findDrawnArea(frameBuffer(), drawn)) return;
+    const int columnsPerPixel = kFrameWidth / r.w;  // a whole number for both tile widths
+    const int g = std::gcd(kFrameHeight, r.h);
+    const int bandRows = kFrameHeight / g, bandTileRows = r.h / g;
+    const int c0 = drawn.x0 / columnsPerPixel, c1 = drawn.x1 / columnsPerPixel + 1;
+    const int b0 = drawn.y0 / bandRows, b1 = drawn.y1 / bandRows + 1;
+    areaScale(frameBuffer() + b0 * bandRows * kFrameWidth + c0 * columnsPerPixel,
+              (c1 - c0) * columnsPerPixel, (b1 - b0) * bandRows, kFrameWidth,
+              tile + b0 * bandTileRows * kFrameWidth + c0, c1 - c0, (b1 - b0) * bandTileRows,
+              kFrameWidth);
+}
 
 bool gridShown() {
     return grid.shown;
@@ -164,9 +220,7 @@ void renderGrid(const ViewSettings& settings) {
     for (int i = 1; i <= kRenderModeCount; ++i) {
         tile.mode = RenderMode((int(settings.mode) + i) % kRenderModeCount);
         renderFrame(tile);
-        const platform::Rect r = gridTileRect(int(tile.mode));
-        areaScale(frameBuffer(), kFrameWidth, kFrameHeight, kFrameWidth,
-                  tileStore + (r.y - kGridTop) * kFrameWidth + r.x, r.w, r.h, kFrameWidth);
+        scaleFrameIntoTile(int(tile.mode));
     }
 }
 

@@ -32,6 +32,9 @@ void setGridFileName(const char* path);
 // scaled into its tile of the tile store. The current technique is drawn last, so the
 // frame and depth buffers are left holding its frame. Allocates nothing.
 void renderGrid(const ViewSettings& settings);
+// The frame buffer, drawn with the trail off, scaled into tile `tile` of the tile store:
+// what renderGrid does after each technique's frame.
+void scaleFrameIntoTile(int tile);
 // The tiles into the window from row 30, each labelled with its technique's name, the facts
 // and keys tiles, the outline around the current technique and the mode name in the strip.
 // While the lathe is the source the side panel stays at (800, 305) and the grid, with

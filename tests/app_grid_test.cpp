@@ -106,6 +106,7 @@ TEST_F(Grid, EachTileIsItsTechniquesOwnFrameScaledWithoutTheTrail) {
 TEST_F(Grid, BesideTheLathePanelTheTilesAreNarrower) {
     for (int i = 0; i < 3; ++i) press(Key::F2);
     ASSERT_EQ(viewSettings().objectSource, ObjectSource::Lathe);
+    for (int i = 0; i < 3; ++i) press(Key::F3);  // drawn up to the frame's edges
     press(Key::F8);
     frameStep();
     EXPECT_EQ(gridTileRect(kKeysTile).x + gridTileRect(kKeysTile).w, 800);
