@@ -131,29 +131,34 @@ void clearAroundTiles(int gridWidth) {
 }
 
 // Rows y0..y1 and columns x0..x1 of the frame hold everything that is not 0, the clear
-// value; false when nothing was drawn. Rows are searched 4 pixels at a time from both ends,
-// so a drawn row is read only up to its first and last drawn pixels.
+// value; false when nothing was drawn. Rows are searched in groups of 16 pixels from both
+// ends, so a drawn row is read only up to the groups of its first and last drawn pixels;
+// the columns are those of whole groups.
 struct DrawnArea {
     int x0, x1, y0, y1;
 };
 
-bool isZero(const uint32_t* four) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
+constexpr int kSearchGroup = 16;
+static_assert(kFrameWidth % kSearchGroup == 0);
+
+bool isZero(const uint32_t* group) {
+    const auto* p = reinterpret_cast<const __m128i*>(group);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
 bool findDrawnArea(const uint32_t* frame, DrawnArea& area) {
-    static_assert(kFrameWidth % 4 == 0);
     area = {kFrameWidth, -1, kFrameHeight, -1};
     for (int y = 0; y < kFrameHeight; ++y) {
         const uint32_t* row = frame + y * kFrameWidth;
         int left = 0;
-        while (left < kFrameWidth && isZero(row + left)) left += 4;
+        while (left < kFrameWidth && isZero(row + left)) left += kSearchGroup;
         if (left == kFrameWidth) continue;
-        int right = kFrameWidth - 4;
-        while (isZero(row + right)) right -= 4;
+        int right = kFrameWidth - kSearchGroup;
+        while (isZero(row + right)) right -= kSearchGroup;
         area.x0 = std::min(area.x0, left);
-        area.x1 = std::max(area.x1, right + 3);
+        area.x1 = std::max(area.x1, right + kSearchGroup - 1);
         area.y0 = std::min(area.y0, y);
         area.y1 = y;
     }

@@ -88,8 +88,11 @@ bool fitsFastCase(int srcWidth, int dstWidth, const Axis& ay) {
     return total >= 2 && total <= kMaxTotal && rows <= kMaxRows;
 }
 
-// The 16-bit channel sums of `k` pixels, split over the two halves of the result.
-__m128i sumPixels(const uint32_t* p, int k) {
+// The 16-bit channel sums of `k` pixels, split over the two halves of the result. A
+// nonzero kColumns fixes k at compile time, so the loads unroll.
+template <int kColumns>
+[[gnu::always_inline]] inline __m128i sumPixels(const uint32_t* p, int runTimeK) {
+    const int k = kColumns != 0 ? kColumns : runTimeK;
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
     int i = 0;
@@ -115,6 +118,7 @@ __m128i divideLanes(__m128i n, __m128i reciprocal) {
     return _mm_or_si128(even, _mm_and_si128(odd, highHalves));
 }
 
+template <int kColumns>
 void scaleWholeColumns(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch,
                        uint32_t* dst, int dstWidth, int dstHeight, int dstPitch) {
     const int k = srcWidth / dstWidth;
@@ -142,8 +146,8 @@ void scaleWholeColumns(const uint32_t* src, int srcWidth, int srcHeight, int src
             const std::ptrdiff_t column = std::ptrdiff_t{dx} * k;
             __m128i sums = _mm_setzero_si128();
             for (int p = 0; p < pairs; ++p) {
-                const __m128i a = sumPixels(rowsA[p] + column, k);
-                const __m128i b = sumPixels(rowsB[p] + column, k);
+                const __m128i a = sumPixels<kColumns>(rowsA[p] + column, k);
+                const __m128i b = sumPixels<kColumns>(rowsB[p] + column, k);
                 // Interleaving folds the two halves: lanes (a, b) of each channel.
                 const __m128i ab =
                     _mm_add_epi16(_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b));
@@ -163,7 +167,21 @@ void areaScale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, u
                int dstWidth, int dstHeight, int dstPitch) {
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
     if (fitsFastCase(srcWidth, dstWidth, makeAxis(srcHeight, dstHeight))) {
-        scaleWholeColumns(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight, dstPitch);
+        // Four and six columns per pixel are the grid's tiles, beside the panel and not.
+        switch (srcWidth / dstWidth) {
+            case 4:
+                scaleWholeColumns<4>(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight,
+                                     dstPitch);
+                break;
+            case 6:
+                scaleWholeColumns<6>(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight,
+                                     dstPitch);
+                break;
+            default:
+                scaleWholeColumns<0>(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight,
+                                     dstPitch);
+                break;
+        }
     } else {
         scaleAnySize(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight, dstPitch);
     }
