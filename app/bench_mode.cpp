@@ -22,8 +22,8 @@ constexpr int kDefaultFrames = 256;  // one full turn
 
 // Script-friendly names, one word each.
 constexpr const char* kModeWords[kRenderModeCount] = {
-    "points",   "flat",       "gouraud",    "env",      "bump",     "texture", "texgouraud",
-    "doubletex", "bumptex",   "lines",      "flatfloat", "envlines", "texlines", "plainlines"};
+    "points",    "flat",    "gouraud", "env",       "bump",     "texture",  "texgouraud",
+    "doubletex", "bumptex", "lines",   "flatfloat", "envlines", "texlines", "plainlines"};
 
 struct Summary {
     double median, min, max;
@@ -43,7 +43,8 @@ Summary timeFrames(int frames, std::vector<double>& ms, Work work) {
     for (int i = 0; i < frames; ++i) {
         Clock::time_point start = Clock::now();
         work();
-        ms[std::size_t(i)] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms[std::size_t(i)] =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     return summarise(ms);
 }
@@ -73,7 +74,7 @@ int runBench(const CommandLine& commandLine) {
         settings.mode = RenderMode(m);
         settings.frameCounter = 0;
         Summary s = timeFrames(frames, ms, [&] {
-            renderFrame(settings);
+            renderFrame(frameParamsFrom(settings));
             settings.frameCounter = (settings.frameCounter + 1) % 256;
         });
         std::printf("mode %d %s median_ms %.3f min_ms %.3f max_ms %.3f\n", m, kModeWords[m],
@@ -81,7 +82,7 @@ int runBench(const CommandLine& commandLine) {
     }
     settings.mode = startMode;
 
-    Summary clears = timeFrames(frames, ms, [&] { clearFrameBuffers(settings); });
+    Summary clears = timeFrames(frames, ms, [&] { clearFrameBuffers(frameParamsFrom(settings)); });
     std::printf("clears median_ms %.3f\n", clears.median);
     Summary present = timeFrames(frames, ms, [] { presentFrame(); });
     std::printf("present median_ms %.3f\n", present.median);

@@ -69,7 +69,7 @@ void resetProgramState() {
 
 void frameStep() {
     ViewSettings& s = viewSettings();
-    renderFrame(s);
+    renderFrame(frameParamsFrom(s));
     s.frameCounter = (s.frameCounter + 1) % 256;
     presentCurrent();
 }
