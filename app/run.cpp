@@ -33,6 +33,22 @@ bool readModelOrSay(const char* path) {
 
 }  // namespace
 
+bool startHeadless(const CommandLine& commandLine) {
+    if (!openWindowOrSay(true)) return false;
+    // Without a model the file source is empty, as for a file that holds no object.
+    if (commandLine.model && !readModelOrSay(commandLine.model)) {
+        platform::closeWindow();
+        return false;
+    }
+    return true;
+}
+
+void prepareScriptedScene(const CommandLine& commandLine) {
+    prepareScene();
+    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    for (int i = 0; i < commandLine.eventCount; ++i) handleEvent(commandLine.events[i]);
+}
+
 void exitApplication(int code) {
     platform::closeWindow();
     std::exit(code);
@@ -76,15 +92,8 @@ void runDemo(const CommandLine& commandLine) {
 }
 
 int runSnapshot(const CommandLine& commandLine) {
-    if (!openWindowOrSay(true)) return 1;
-    // Without a model the file source is empty, as for a file that holds no object.
-    if (commandLine.model && !readModelOrSay(commandLine.model)) {
-        platform::closeWindow();
-        return 1;
-    }
-    prepareScene();
-    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
-    for (int i = 0; i < commandLine.eventCount; ++i) handleEvent(commandLine.events[i]);
+    if (!startHeadless(commandLine)) return 1;
+    prepareScriptedScene(commandLine);
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
     for (int i = 0; i < frames; ++i) frameStep();
 
