@@ -38,8 +38,10 @@ bool checkOutputName(const CommandLine& commandLine, ClipFormat& format) {
             return false;
     }
     if (format == ClipFormat::PngSequence && commandLine.scale != 1.0) {
-        std::fprintf(stderr, "quintarra: %s: PNG frames are the exact pixels; --scale is for "
-                             "video and GIF\n", path);
+        std::fprintf(stderr,
+                     "quintarra: %s: PNG frames are the exact pixels; --scale is for "
+                     "video and GIF\n",
+                     path);
         return false;
     }
     return true;
@@ -83,8 +85,7 @@ int runRecord(const CommandLine& commandLine) {
     char error[512] = "";
     ClipWriter clip;
     if (!clip.open(commandLine.recordPath, settings, error, sizeof error)) {
-        std::fprintf(stderr, "quintarra: cannot record to %s: %s\n", commandLine.recordPath,
-                     error);
+        std::fprintf(stderr, "quintarra: cannot record to %s: %s\n", commandLine.recordPath, error);
         platform::closeWindow();
         return 1;
     }

@@ -2,9 +2,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -23,13 +20,17 @@ extern "C" {
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "export/palette_lanes.h"
 #include "export/png_writer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kPaletteLanes = 4;
 
 // One stopwatch per stage; adds the time between construction and destruction.
 class StageTimer {
@@ -191,8 +192,8 @@ void expandFramePattern(const char* pattern, int number, char* out, std::size_t 
 
 struct ClipWriter::State {
     ClipSettings settings;
-    std::string path;      // where the finished clip goes
-    std::string tempPath;  // the clip while it is written, beside it
+    std::string path;                         // where the finished clip goes
+    std::string tempPath;                     // the clip while it is written, beside it
     int width = 0, height = 0;                // stored size
     int pictureWidth = 0, pictureHeight = 0;  // the scaled frame inside it
     double fps = 0;
@@ -204,16 +205,13 @@ struct ClipWriter::State {
     AVFormatContext* muxer = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
-    AVFrame* frame = nullptr;     // what the encoder is handed
-    AVFrame* filtered = nullptr;  // GIF frames out of the palette graph
+    AVFrame* frame = nullptr;  // what the encoder is handed
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;     // source to the scaled picture
     SwsContext* converter = nullptr;  // picture to 4:2:0
     std::vector<uint32_t> scaledPixels;
     std::vector<uint32_t> blackRow;
-    AVFilterGraph* graph = nullptr;
-    AVFilterContext* graphIn = nullptr;
-    AVFilterContext* graphOut = nullptr;
+    std::unique_ptr<PaletteLanes> palettes;
 
     ~State() { release(); }
 
@@ -225,12 +223,12 @@ struct ClipWriter::State {
         }
         avcodec_free_context(&codec);
         av_frame_free(&frame);
-        av_frame_free(&filtered);
         av_packet_free(&packet);
         sws_freeContext(scaler);
         sws_freeContext(converter);
         scaler = converter = nullptr;
-        avfilter_graph_free(&graph);
+        if (palettes) timings.convertSeconds += palettes->busySeconds();
+        palettes.reset();
     }
 
     // Hands the encoder's finished packets to the muxer.
@@ -255,24 +253,16 @@ struct ClipWriter::State {
         return drainPackets(error, errorSize);
     }
 
-    // Encodes what the palette graph has ready.
-    bool drainGraph(char* error, std::size_t errorSize) {
-        for (;;) {
-            int got;
-            {
-                StageTimer timer(timings.convertSeconds);
-                got = av_buffersink_get_frame(graphOut, filtered);
-            }
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-            if (got < 0) return say(error, errorSize, "palette failed: %s", avError(got).c_str());
-            bool ok = encode(filtered, error, errorSize);
-            av_frame_unref(filtered);
-            if (!ok) return false;
-        }
+    // Encodes the oldest frame the palette lanes hold, waiting for it.
+    bool encodeOldestPalette(char* error, std::size_t errorSize) {
+        AVFrame* paletted = palettes->take(error, errorSize);
+        if (!paletted) return false;
+        bool ok = encode(paletted, error, errorSize);
+        av_frame_free(&paletted);
+        return ok;
     }
 
     bool openCodec(const char* encoderName, char* error, std::size_t errorSize);
-    bool openPaletteGraph(char* error, std::size_t errorSize);
     bool addVideoFrame(const uint32_t* pixels, int stride, char* error, std::size_t errorSize);
     bool addGifFrame(const uint32_t* pixels, int stride, char* error, std::size_t errorSize);
 };
@@ -325,48 +315,6 @@ bool ClipWriter::State::openCodec(const char* encoderName, char* error, std::siz
     return true;
 }
 
-bool ClipWriter::State::openPaletteGraph(char* error, std::size_t errorSize) {
-    graph = avfilter_graph_alloc();
-    filtered = av_frame_alloc();
-    if (!graph || !filtered) return say(error, errorSize, "out of memory");
-    char args[160];
-    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/100:pixel_aspect=1/1",
-                  settings.sourceWidth, settings.sourceHeight, int(AV_PIX_FMT_BGR0));
-    if (avfilter_graph_create_filter(&graphIn, avfilter_get_by_name("buffer"), "in", args, nullptr,
-                                     graph) < 0 ||
-        avfilter_graph_create_filter(&graphOut, avfilter_get_by_name("buffersink"), "out",
-                                     nullptr, nullptr, graph) < 0) {
-        return say(error, errorSize, "the palette filters are missing");
-    }
-    const AVPixelFormat paletted[] = {AV_PIX_FMT_PAL8, AV_PIX_FMT_NONE};
-    av_opt_set_int_list(graphOut, "pix_fmts", paletted, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN);
-    // Opaque BGRA first: the top byte of a frame pixel is not alpha. Then each frame gets
-    // its own 256 colours, and error diffusion keeps smooth shading free of bands.
-    char description[400];
-    std::snprintf(description, sizeof description,
-                  "scale=%d:%d:flags=area,format=bgra,split[a][b];"
-                  "[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
-                  "[b][p]paletteuse=new=1:dither=sierra2_4a",
-                  pictureWidth, pictureHeight);
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    if (!outputs || !inputs) {
-        avfilter_inout_free(&outputs);
-        avfilter_inout_free(&inputs);
-        return say(error, errorSize, "out of memory");
-    }
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = graphIn;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = graphOut;
-    int parsed = avfilter_graph_parse_ptr(graph, description, &inputs, &outputs, nullptr);
-    avfilter_inout_free(&outputs);
-    avfilter_inout_free(&inputs);
-    if (parsed < 0 || avfilter_graph_config(graph, nullptr) < 0)
-        return say(error, errorSize, "the palette filters are missing");
-    return true;
-}
-
 bool ClipWriter::State::addVideoFrame(const uint32_t* pixels, int stride, char* error,
                                       std::size_t errorSize) {
     {
@@ -400,14 +348,13 @@ bool ClipWriter::State::addGifFrame(const uint32_t* pixels, int stride, char* er
                                     std::size_t errorSize) {
     {
         StageTimer timer(timings.convertSeconds);
-        frame->data[0] = reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(pixels));
-        frame->linesize[0] = stride;
-        frame->pts = int64_t(frames) * gifDelay;
-        // The source copies the frame: its pixels are the caller's.
-        int added = av_buffersrc_write_frame(graphIn, frame);
-        if (added < 0) return say(error, errorSize, "palette failed: %s", avError(added).c_str());
+        if (!palettes->submit(pixels, stride, int64_t(frames) * gifDelay, error, errorSize))
+            return false;
     }
-    return drainGraph(error, errorSize);
+    // Two frames per lane keep every lane busy while this thread draws the next one.
+    while (palettes->inFlight() >= 2 * palettes->laneCount())
+        if (!encodeOldestPalette(error, errorSize)) return false;
+    return true;
 }
 
 ClipWriter::ClipWriter() = default;
@@ -481,10 +428,13 @@ bool ClipWriter::open(const char* path, const ClipSettings& settings, char* erro
     s.frame = av_frame_alloc();
     if (!s.frame) return say(error, errorSize, "out of memory");
     if (settings.format == ClipFormat::Gif) {
-        s.frame->format = AV_PIX_FMT_BGR0;
-        s.frame->width = settings.sourceWidth;
-        s.frame->height = settings.sourceHeight;
-        if (!s.openPaletteGraph(error, errorSize)) return false;
+        // The palettes are the slow stage; a few lanes, not the whole shared machine.
+        int lanes = std::clamp(int(std::thread::hardware_concurrency()), 1, kPaletteLanes);
+        s.palettes = std::make_unique<PaletteLanes>();
+        if (!s.palettes->open(settings.sourceWidth, settings.sourceHeight, s.pictureWidth,
+                              s.pictureHeight, lanes, error, errorSize)) {
+            return false;
+        }
     } else {
         s.frame->format = AV_PIX_FMT_YUV420P;
         s.frame->width = s.width;
@@ -550,9 +500,10 @@ bool ClipWriter::addFrame(const uint32_t* pixels, char* error, std::size_t error
 bool ClipWriter::finish(char* error, std::size_t errorSize) {
     State& s = *state_;
     if (s.settings.format != ClipFormat::PngSequence) {
-        if (s.graph) {
-            int flushed = av_buffersrc_add_frame(s.graphIn, nullptr);
-            if (flushed < 0 || !s.drainGraph(error, errorSize)) return false;
+        if (s.palettes) {
+            s.palettes->endInput();
+            while (s.palettes->inFlight() > 0)
+                if (!s.encodeOldestPalette(error, errorSize)) return false;
         }
         if (!s.encode(nullptr, error, errorSize)) return false;
         int trailer;

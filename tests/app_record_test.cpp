@@ -103,8 +103,8 @@ struct Decoded {
     bool ok = false;
     std::string codec;
     int width = 0, height = 0, frames = 0;
-    AVRational frameRate{0, 1};  // as the stream states it
-    double durationSeconds = 0;  // from the packets' timestamps and durations
+    AVRational frameRate{0, 1};        // as the stream states it
+    double durationSeconds = 0;        // from the packets' timestamps and durations
     std::vector<uint8_t> first, last;  // RGB24
 };
 
@@ -212,8 +212,8 @@ class Record : public ::testing::Test {
     Decoded snapshot(int frames, const std::vector<std::string>& keys, bool window = false) {
         fs::path out = dir / ("snap_" + std::to_string(frames) + ".png");
         fs::path fb = dir / ("fb_" + std::to_string(frames) + ".png");
-        std::vector<std::string> args = {"--snapshot", out, "--framebuffer", fb, "--frames",
-                                         std::to_string(frames)};
+        std::vector<std::string> args = {"--snapshot", out,        "--framebuffer",
+                                         fb,           "--frames", std::to_string(frames)};
         args.insert(args.end(), keys.begin(), keys.end());
         args.push_back(kModel);
         ProgramRun r = run(args);

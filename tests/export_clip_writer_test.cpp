@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -127,9 +126,9 @@ TEST_F(ClipWriterFiles, OddSizesArePaddedForVideoOnly) {
         int width, height;
     };
     const Case cases[] = {
-        {ClipFormat::Mp4, 1.0, 64, 36},  {ClipFormat::Webm, 1.0, 64, 36},
-        {ClipFormat::Gif, 1.0, 64, 35},  {ClipFormat::Mp4, 0.5, 32, 18},
-        {ClipFormat::Gif, 0.5, 32, 18},  {ClipFormat::Mp4, 0.3, 18, 12},
+        {ClipFormat::Mp4, 1.0, 64, 36}, {ClipFormat::Webm, 1.0, 64, 36},
+        {ClipFormat::Gif, 1.0, 64, 35}, {ClipFormat::Mp4, 0.5, 32, 18},
+        {ClipFormat::Gif, 0.5, 32, 18}, {ClipFormat::Mp4, 0.3, 18, 12},
     };
     for (const Case& c : cases) {
         settings.format = c.format;
