@@ -47,6 +47,15 @@ bool checkOutputName(const CommandLine& commandLine, ClipFormat& format) {
     return true;
 }
 
+// Removes the partial clip, says why, and gives the exit code.
+int abandonRecording(ClipWriter& clip, ProgressBar& progress, const char* reason, int code) {
+    clip.abandon();
+    platform::closeWindow();
+    progress.clear();
+    std::fprintf(stderr, "quintarra: %s\n", reason);
+    return code;
+}
+
 void printSummary(ProgressBar& progress, const CommandLine& commandLine, const ClipWriter& clip,
                   int frames, double drawSeconds) {
     double seconds = progress.elapsedSeconds();
@@ -95,22 +104,16 @@ int runRecord(const CommandLine& commandLine) {
     const uint32_t* image = commandLine.recordWindow ? platform::windowImage() : frameBuffer();
     ProgressBar progress(stderr, frames);
     double drawSeconds = 0;
-    bool ok = true;
-    for (int i = 0; i < frames && ok; ++i) {
+    for (int i = 0; i < frames; ++i) {
         Clock::time_point start = Clock::now();
         frameStep();
         drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        ok = clip.addFrame(image, error, sizeof error);
+        if (!clip.addFrame(image, error, sizeof error))
+            return abandonRecording(clip, progress, error, 1);
         progress.update(i + 1);
     }
-    ok = ok && clip.finish(error, sizeof error);
+    if (!clip.finish(error, sizeof error)) return abandonRecording(clip, progress, error, 1);
     platform::closeWindow();
-    if (!ok) {
-        clip.abandon();
-        progress.clear();
-        std::fprintf(stderr, "quintarra: %s\n", error);
-        return 1;
-    }
     printSummary(progress, commandLine, clip, frames, drawSeconds);
     return 0;
 }

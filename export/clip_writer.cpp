@@ -533,12 +533,12 @@ void ClipWriter::abandon() {
     if (!state_ || state_->finished) return;
     State& s = *state_;
     s.release();
-    if (!s.tempPath.empty()) std::remove(s.tempPath.c_str());
+    if (!s.tempPath.empty()) unlink(s.tempPath.c_str());
     if (s.settings.format == ClipFormat::PngSequence) {
         char name[4096];
         for (int i = 1; i <= s.frames; ++i) {
             expandFramePattern(s.path.c_str(), i, name, sizeof name);
-            std::remove(name);
+            unlink(name);
         }
     }
     state_.reset();

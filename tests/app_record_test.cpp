@@ -360,6 +360,15 @@ TEST_F(Record, RefusalsSayWhyAndLeaveNothingBehind) {
     }
 }
 
+TEST_F(Record, FailureHalfwayRemovesTheFramesAlreadyWritten) {
+    // Frame 3's name is taken by a folder, so writing it fails after two good frames.
+    fs::create_directory(dir / "turn_3.png");
+    ProgramRun r = run({"--record", dir / "turn_%d.png", "--frames", "5", kModel});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.errors.find("cannot write"), std::string::npos) << r.errors;
+    EXPECT_EQ(entries(), std::vector<std::string>{"turn_3.png"});
+}
+
 TEST_F(Record, ProgressIsABarOnATerminalAndOneLineOtherwise) {
     std::vector<std::string> args = {"--record", dir / "turn.mp4", "--frames", "20", kModel};
     ProgramRun piped = run(args);
