@@ -36,8 +36,10 @@ void ProgressBar::update(int done) {
     double rate = seconds > 0 ? done / seconds : 0;
     double left = rate > 0 ? (total_ - done) / rate : 0;
     char figures[96];
-    std::snprintf(figures, sizeof figures, " %d/%d frames  %.1f fps  %.1f s left", done, total_,
-                  rate, left);
+    // Fixed widths, so the bar keeps its length as the figures change.
+    int digits = std::snprintf(nullptr, 0, "%d", total_);
+    std::snprintf(figures, sizeof figures, " %*d/%d frames  %5.1f fps  %5.1f s left", digits, done,
+                  total_, rate, left);
     // The bar takes what the figures leave of the line, and never wraps it.
     int barWidth = std::clamp(columns_ - int(std::string(figures).size()) - 3, 0, 50);
     int filled = int(double(barWidth) * done / total_);

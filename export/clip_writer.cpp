@@ -291,7 +291,7 @@ bool ClipWriter::State::openCodec(const char* encoderName, char* error, std::siz
         codec->color_trc = AVCOL_TRC_BT709;
         if (settings.format == ClipFormat::Mp4) {
             av_dict_set(&options, "preset", "veryfast", 0);
-            av_dict_set(&options, "crf", "16", 0);
+            av_dict_set(&options, "crf", "18", 0);
         } else {
             codec->bit_rate = 0;  // constant quality
             av_dict_set(&options, "crf", "20", 0);
