@@ -290,9 +290,6 @@ TEST_F(Record, ClipsDecodeToTheSnapshotFramesAtTheRateAsked) {
             for (int x = 0; x < clip.width * 3; ++x) sum += row[x];
             EXPECT_LE(sum / (clip.width * 3), 4.0);
         }
-        std::printf("%s: PSNR first %.1f dB, last %.1f dB\n", c.name,
-                    psnr(a, a.first, clip.first, clip.width),
-                    psnr(b, b.last, clip.last, clip.width));
     }
     // Players start an MP4 before it is all in only when the index comes first.
     std::string mp4 = fileBytes(dir / "turn.mp4");
