@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/cli.h"
+#include "app/interrupt.h"
 #include "app/progress.h"
 #include "app/run.h"
 #include "app/startup.h"
@@ -111,6 +112,8 @@ int runRecord(const CommandLine& commandLine) {
         if (!clip.addFrame(image, error, sizeof error))
             return abandonRecording(clip, progress, error, 1);
         progress.update(i + 1);
+        if (interrupted())
+            return abandonRecording(clip, progress, "interrupted", interruptExitCode());
     }
     if (!clip.finish(error, sizeof error)) return abandonRecording(clip, progress, error, 1);
     platform::closeWindow();
