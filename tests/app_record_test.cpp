@@ -21,6 +21,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -195,18 +197,7 @@ double psnr(const Decoded& reference, const std::vector<uint8_t>& referenceRgb,
 
 class Record : public ::testing::Test {
    protected:
-    void SetUp() override {
-        char name[] = "/tmp/quintarra_record_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        return names;
-    }
+    std::vector<std::string> entries() const { return folder.entries(); }
 
     // The frame buffer (or window image) after `frames` frames, as --snapshot writes it.
     Decoded snapshot(int frames, const std::vector<std::string>& keys, bool window = false) {
@@ -224,7 +215,8 @@ class Record : public ::testing::Test {
         return d;
     }
 
-    fs::path dir;
+    TempFolder folder;
+    const fs::path& dir = folder.path;
 };
 
 // Gouraud shading: the smooth gradients that show banding and colour-matrix faults.

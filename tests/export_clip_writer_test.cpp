@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/clip_writer.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -59,24 +60,16 @@ TEST(ClipPath, FrameNumbersExpandWithTheirWidth) {
 class ClipWriterFiles : public ::testing::Test {
    protected:
     void SetUp() override {
-        char name[] = "/tmp/quintarra_clip_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
         pixels.assign(std::size_t(kWidth) * kHeight, 0x00336699);
         settings.sourceWidth = kWidth;
         settings.sourceHeight = kHeight;
         settings.sourcePitch = kWidth;
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        return names;
-    }
+    std::vector<std::string> entries() const { return folder.entries(); }
 
     static constexpr int kWidth = 64, kHeight = 35;
-    fs::path dir;
+    TempFolder folder;
+    const fs::path& dir = folder.path;
     std::vector<uint32_t> pixels;
     ClipSettings settings;
     char error[256] = "";
