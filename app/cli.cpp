@@ -13,21 +13,22 @@ using platform::Key;
 const char kUsage[] =
     "usage: quintarra [MODEL.3ds]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [MODEL.3ds]\n"
+    "                 [--seed S] [--grid] [MODEL.3ds]\n"
     "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
-    "                 [--seed S] [MODEL.3ds]\n"
+    "                 [--seed S] [--grid] [MODEL.3ds]\n"
     "       quintarra --info MODEL.3ds\n"
     "       quintarra --bench [--frames N] [--keys LIST] [MODEL.3ds]\n"
     "       quintarra --help | --version\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
-    "      F6 F7 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
+    "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
     "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
     "      after that many frames, or the window image with --window, at F frames per second\n"
     "      (default 60). OUT.mp4 (H.264) and OUT.webm (VP9) are 4:2:0 video: the 675 rows\n"
     "      (705 with --window) become 676 (706) with one black row below. OUT.gif loops, with\n"
     "      its own palette per frame; its delays are whole hundredths of a second, so 60 fps\n"
     "      becomes 50. A name with %d (e.g. frames/turn_%04d.png) writes one exact PNG per\n"
-    "      frame, numbered from 1. --scale K (0.1..1, e.g. 0.5) shrinks video and GIF frames.\n";
+    "      frame, numbered from 1. --scale K (0.1..1, e.g. 0.5) shrinks video and GIF frames.\n"
+    "--grid: all fourteen techniques side by side, as F8 shows them\n";
 
 namespace {
 
@@ -36,6 +37,8 @@ struct KeyName {
     Key key;
 };
 
+// One key a line, so that adding a key is a one-line change.
+// clang-format off
 constexpr KeyName kKeyNames[] = {
     {"Space", Key::Space},
     {"Tab", Key::Tab},
@@ -46,10 +49,12 @@ constexpr KeyName kKeyNames[] = {
     {"F5", Key::F5},
     {"F6", Key::F6},
     {"F7", Key::F7},
+    {"F8", Key::F8},
     {"Plus", Key::KeypadPlus},
     {"Minus", Key::KeypadMinus},
     {"Up", Key::Up},
 };
+// clang-format on
 
 struct MouseName {
     std::string_view prefix;
@@ -204,6 +209,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
             if (!chooseMode(RunMode::Bench, arg)) return false;
             continue;
         }
+        if (arg == "--grid") {
+            out.grid = true;
+            continue;
+        }
         if (arg.starts_with("-") && arg != "-")
             return fail(error, errorSize, "unknown option", arg);
         if (out.model) return fail(error, errorSize, "more than one model", arg);
@@ -218,6 +227,9 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
         return fail(error, errorSize, "option needs --record", "");
     if (out.mode != RunMode::Snapshot && out.framebufferPath) {
         return fail(error, errorSize, "--framebuffer needs --snapshot", "");
+    }
+    if (out.mode != RunMode::Snapshot && out.mode != RunMode::Record && out.grid) {
+        return fail(error, errorSize, "--grid needs --snapshot or --record", "");
     }
     if (out.mode == RunMode::Info && !out.model)
         return fail(error, errorSize, "--info needs a model", "");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/commands.h"
+#include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/output_file.h"
 #include "app/settings.h"
@@ -81,12 +82,14 @@ bool startHeadless(const CommandLine& commandLine) {
         platform::closeWindow();
         return false;
     }
+    if (commandLine.model) setGridFileName(commandLine.model);
     return true;
 }
 
 void prepareScriptedScene(const CommandLine& commandLine) {
     prepareScene();
     if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    showGrid(commandLine.grid);
     for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
         handleEvent(commandLine.events[i]);
     }
@@ -130,6 +133,7 @@ void runDemo(const CommandLine& commandLine) {
         platform::showMessage(kReadFailureMessage);
         exitApplication(0);
     }
+    setGridFileName(model);
     prepareScene();
     runFrameLoop();
 }
