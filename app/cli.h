@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 
-enum class RunMode : uint8_t { Demo, Snapshot, Info, Bench, Help, Version };
+enum class RunMode : uint8_t { Demo, Snapshot, Record, Info, Bench, Help, Version };
 
 constexpr int kMaxScriptedEvents = 4096;
 
@@ -15,6 +15,10 @@ struct CommandLine {
     const char* model = nullptr;            // MODEL.3ds, or none
     const char* snapshotPath = nullptr;     // --snapshot OUT.png
     const char* framebufferPath = nullptr;  // --framebuffer FB.png
+    const char* recordPath = nullptr;       // --record OUT
+    int fps = 0;                            // --fps F; 0 means 60
+    double scale = 1.0;                     // --scale K
+    bool recordWindow = false;              // --window: the window image, not the frame
     int frames = 0;                         // --frames N; 0 means the mode's default
     bool grid = false;                      // --grid: the grid view from the start
     bool fixedSeed = false;                 // --seed S

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
             return runInfo(commandLine);
         case RunMode::Snapshot:
             return runSnapshot(commandLine);
+        case RunMode::Record:
+            return runRecord(commandLine);
         case RunMode::Bench:
             return runBench(commandLine);
         case RunMode::Demo:
