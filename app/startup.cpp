@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/model_file.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/panel.h"
@@ -36,9 +37,9 @@ void prepareScene() {
     s.scale = kStartScale;
 
     Clock::time_point t = Clock::now();
-    parseModel();
+    fillStoreFromModelFile();
     timings.parseMs = millisecondsSince(t);
-    printParseWarnings(lastParseReport(), stderr);
+    printModelFileWarnings(stderr);
     t = Clock::now();
     prepareMesh();
     timings.prepareMs = millisecondsSince(t);
@@ -62,6 +63,7 @@ const StartupTimings& startupTimings() {
 void resetProgramState() {
     resetViewSettings();
     resetCommandState();
+    resetModelFile();
     resetLights();
     resetPanelPoints();
     setRandomState(0);
