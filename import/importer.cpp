@@ -155,7 +155,7 @@ Message encode(const Collected& c) {
         const uint32_t length = uint32_t(std::min<std::size_t>(mesh.name.size(), kMaxNameLength));
         m.put(length);
         std::vector<uint32_t> packed((length + 3) / 4, 0);
-        std::memcpy(packed.data(), mesh.name.data(), length);
+        if (length > 0) std::memcpy(packed.data(), mesh.name.data(), length);
         m.words.insert(m.words.end(), packed.begin(), packed.end());
         m.put(mesh.vertices);
         m.put(mesh.triangles);
@@ -344,10 +344,11 @@ bool decode(const std::vector<uint8_t>& bytes, ImportedModel& model) {
     if (bytes.size() - r.pos != tail) return false;
 
     std::vector<Float3> positions(vertices);
-    std::memcpy(positions.data(), bytes.data() + r.pos, std::size_t(vertices) * 12);
+    if (vertices > 0)
+        std::memcpy(positions.data(), bytes.data() + r.pos, std::size_t(vertices) * 12);
     r.pos += std::size_t(vertices) * 12;
     std::vector<uint32_t> corners(std::size_t(triangles) * 3);
-    std::memcpy(corners.data(), bytes.data() + r.pos, corners.size() * 4);
+    if (!corners.empty()) std::memcpy(corners.data(), bytes.data() + r.pos, corners.size() * 4);
 
     std::size_t at = 0;
     uint32_t first = 0;
