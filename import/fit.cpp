@@ -57,30 +57,65 @@ uint32_t usedVertices(const std::vector<uint32_t>& triangles, std::size_t vertex
     return count;
 }
 
-// One reduction toward targetFaces: the simplifier that keeps the topology, then the
-// topology-free one if it stopped short. Returns false when the result is empty.
+// The topology-keeping simplifier toward targetFaces under an error bound; returns the
+// triangles kept and its error.
+std::vector<uint32_t> simplify(const std::vector<Float3>& positions,
+                               const std::vector<uint32_t>& source, std::size_t targetFaces,
+                               float bound, float& error) {
+    std::vector<uint32_t> out(source.size());
+    error = 0.0f;
+    out.resize(meshopt_simplify(out.data(), source.data(), source.size(), &positions[0].x,
+                                positions.size(), sizeof(Float3), targetFaces * 3, bound, 0,
+                                &error));
+    return out;
+}
+
+// The topology-free simplifier on `source`; empty when it returns nothing.
+std::vector<uint32_t> simplifySloppy(const std::vector<Float3>& positions,
+                                     const std::vector<uint32_t>& source, std::size_t targetFaces,
+                                     float& error) {
+    std::vector<uint32_t> out(source.size());
+    error = 0.0f;
+    out.resize(meshopt_simplifySloppy(out.data(), source.data(), source.size(), &positions[0].x,
+                                      positions.size(), sizeof(Float3), targetFaces * 3, FLT_MAX,
+                                      &error));
+    return out;
+}
+
+// Where the relaxed pass stops short, a second topology pass under this bound feeds the
+// topology-free one: the relaxed pass's large collapses buy little once clustering
+// follows anyway.
+constexpr float kLockedBound = 0.005f;
+
+// One reduction toward targetFaces: the simplifier that keeps the topology with its bound
+// relaxed as far as needed, then, where topology stopped it short, the topology-free one
+// (from whichever topology pass gives the smaller total error). The reported error adds
+// the two passes' errors, a bound on their sum. Returns false when the result is empty.
 bool reduce(const std::vector<Float3>& positions, const std::vector<uint32_t>& source,
             std::size_t targetFaces, std::vector<uint32_t>& out, FitReport& report) {
     targetFaces = std::min(targetFaces, source.size() / 3);
-    out.resize(source.size());
-    float error = 0.0f;
-    std::size_t n =
-        meshopt_simplify(out.data(), source.data(), source.size(), &positions[0].x,
-                         positions.size(), sizeof(Float3), targetFaces * 3, FLT_MAX, 0, &error);
-    out.resize(n);
-    report.relativeError = error;
+    float relaxedError = 0.0f;
+    out = simplify(positions, source, targetFaces, FLT_MAX, relaxedError);
+    report.relativeError = relaxedError;
     report.sloppy = false;
-    if (n / 3 <= targetFaces) return n > 0;
-    std::vector<uint32_t> loose(n);
-    float looseError = 0.0f;
-    std::size_t m =
-        meshopt_simplifySloppy(loose.data(), out.data(), n, &positions[0].x, positions.size(),
-                               sizeof(Float3), targetFaces * 3, FLT_MAX, &looseError);
-    if (m == 0) return n > 0;  // nothing came back: keep the first result, cut later
-    loose.resize(m);
+    if (out.size() / 3 <= targetFaces) return !out.empty();
+
+    float looseError = 0.0f, boundedError = 0.0f, boundedLooseError = 0.0f;
+    std::vector<uint32_t> loose = simplifySloppy(positions, out, targetFaces, looseError);
+    const std::vector<uint32_t> bounded =
+        simplify(positions, source, targetFaces, kLockedBound, boundedError);
+    std::vector<uint32_t> boundedLoose =
+        simplifySloppy(positions, bounded, targetFaces, boundedLooseError);
+    if (!boundedLoose.empty() &&
+        (loose.empty() || boundedError + boundedLooseError < relaxedError + looseError)) {
+        loose.swap(boundedLoose);
+        relaxedError = boundedError;
+        looseError = boundedLooseError;
+    }
+    if (loose.empty()) return !out.empty();  // nothing came back: keep the first result
     out.swap(loose);
     report.sloppy = true;
-    report.relativeError = std::max(error, looseError);
+    report.relativeError = relaxedError + looseError;
     return true;
 }
 

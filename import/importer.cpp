@@ -232,7 +232,8 @@ void applyLimits(const ImportLimits& limits) {
         collectNode(*scene, *scene->mRootNode, aiMatrix4x4(), collected);
         if (collected.triangles.empty()) _exit(kExitUnreadable);
         const Message m = encode(collected);
-        if (!writeAll(fd, m.words.data(), m.words.size() * 4)) _exit(kExitPipe);
+        // Straight out: freeing the scene would only keep the parent waiting.
+        _exit(writeAll(fd, m.words.data(), m.words.size() * 4) ? 0 : kExitPipe);
     } catch (const std::bad_alloc&) {
         _exit(kExitNoMemory);
     } catch (...) {
