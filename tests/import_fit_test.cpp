@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/commands.h"
@@ -186,6 +187,18 @@ TEST(ImportCorpusFrames, FitOpensA3dsModelWholeAndF2BringsTheFittedListsBack) {
     EXPECT_LE(m.vertexCount, kMaxVertices);
     auto copy = std::make_unique<Mesh>(m);
     EXPECT_EQ(facesCut, kMaxFaces);
+    std::FILE* f = std::tmpfile();
+    printModelFileInfo(f);
+    std::string info(std::size_t(std::ftell(f)), '\0');
+    std::rewind(f);
+    info.resize(std::fread(info.data(), 1, info.size(), f));
+    std::fclose(f);
+    // Every face of the file before, the store's after, and the simplifier's error.
+    const std::string fitLine = info.substr(info.rfind("fit "));
+    EXPECT_TRUE(fitLine.starts_with("fit faces 44835 " + std::to_string(m.faceCount) +
+                                    " vertices 26328 " + std::to_string(m.vertexCount) + " error "))
+        << fitLine;
+    EXPECT_TRUE(fitLine.ends_with(" method simplify\n")) << fitLine;
     for (int i = 0; i < 4; ++i) handleEvent({platform::EventType::KeyDown, platform::Key::F2});
     EXPECT_EQ(viewSettings().objectSource, ObjectSource::FileModel);
     EXPECT_EQ(m.faceCount, copy->faceCount);

@@ -88,7 +88,33 @@ const Expected kTwoTriangles = {
     {{2, 0, 1}, {2, 1, 3}},
 };
 
+std::string infoText() {
+    std::FILE* f = std::tmpfile();
+    printModelFileInfo(f);
+    std::string text(std::size_t(std::ftell(f)), '\0');
+    std::rewind(f);
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    return text;
+}
+
+const char kGroupsObj[] =
+    "g first\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 3 4\n"
+    "g second\nf 1 2 5\n";
+
 }  // namespace
+
+// The 3DS reader's lines, one object line per mesh with its counts as read (the importer
+// gives every face corner of an OBJ its own vertex), then what fitting did.
+TEST_F(ImportFiles, InfoListsEveryMeshAndWhatFittingDid) {
+    loadIntoStore(write("groups.obj", kGroupsObj));
+    EXPECT_EQ(infoText(),
+              "objects 2 vertices 5 faces 3\n"
+              "bbox 0 0 0 1 1 1\n"
+              "object 0 read vertices 4 4 faces 2 2 name first\n"
+              "object 1 read vertices 3 3 faces 1 1 name second\n"
+              "fit faces 3 3 vertices 5 5 error 0 method none\n");
+}
 
 TEST_F(ImportFiles, SmallFilesOfEveryKindReadIntoTheExactStore) {
     struct Case {
@@ -100,8 +126,7 @@ TEST_F(ImportFiles, SmallFilesOfEveryKindReadIntoTheExactStore) {
         // A quad and a triangle in two groups: the quad split as a fan from its last
         // corner, the groups one after the other, the shared corners welded.
         {"groups.obj",
-         "g first\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 3 4\n"
-         "g second\nf 1 2 5\n",
+         kGroupsObj,
          {{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {0, 1, 0}},
           {{3, 0, 1}, {3, 1, 2}, {4, 0, 1}}}},
         {"two.stl",
