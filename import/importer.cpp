@@ -170,6 +170,9 @@ Message encode(const Collected& c) {
 }
 
 void applyLimits(const ImportLimits& limits) {
+    // The caller's handlers may only raise a flag; the child must end on Ctrl-C and on a
+    // closed pipe like any program.
+    for (int sig : {SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
     rlimit cpu{limits.cpuSeconds, limits.cpuSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
     // The child writes no file; the pipe is not counted.
