@@ -18,6 +18,7 @@
 #include "pipeline/frame.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
+#include "tests/model_info_text.h"
 
 namespace {
 
@@ -187,12 +188,7 @@ TEST(ImportCorpusFrames, FitOpensA3dsModelWholeAndF2BringsTheFittedListsBack) {
     EXPECT_LE(m.vertexCount, kMaxVertices);
     auto copy = std::make_unique<Mesh>(m);
     EXPECT_EQ(facesCut, kMaxFaces);
-    std::FILE* f = std::tmpfile();
-    printModelFileInfo(f);
-    std::string info(std::size_t(std::ftell(f)), '\0');
-    std::rewind(f);
-    info.resize(std::fread(info.data(), 1, info.size(), f));
-    std::fclose(f);
+    const std::string info = modelFileInfoText();
     // Every face of the file before, the store's after, and the simplifier's error.
     const std::string fitLine = info.substr(info.rfind("fit "));
     EXPECT_TRUE(fitLine.starts_with("fit faces 44835 " + std::to_string(m.faceCount) +

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "import/importer.h"
 #include "scene/mesh.h"
+#include "tests/model_info_text.h"
 
 namespace {
 
@@ -88,16 +89,6 @@ const Expected kTwoTriangles = {
     {{2, 0, 1}, {2, 1, 3}},
 };
 
-std::string infoText() {
-    std::FILE* f = std::tmpfile();
-    printModelFileInfo(f);
-    std::string text(std::size_t(std::ftell(f)), '\0');
-    std::rewind(f);
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    return text;
-}
-
 const char kGroupsObj[] =
     "g first\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 3 4\n"
     "g second\nf 1 2 5\n";
@@ -108,7 +99,7 @@ const char kGroupsObj[] =
 // gives every face corner of an OBJ its own vertex), then what fitting did.
 TEST_F(ImportFiles, InfoListsEveryMeshAndWhatFittingDid) {
     loadIntoStore(write("groups.obj", kGroupsObj));
-    EXPECT_EQ(infoText(),
+    EXPECT_EQ(modelFileInfoText(),
               "objects 2 vertices 5 faces 3\n"
               "bbox 0 0 0 1 1 1\n"
               "object 0 read vertices 4 4 faces 2 2 name first\n"
