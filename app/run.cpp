@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/output_file.h"
@@ -133,6 +134,7 @@ void runDemo(const CommandLine& commandLine) {
         platform::showMessage(kReadFailureMessage);
         exitApplication(0);
     }
+    setGridFileName(model);
     prepareScene();
     runFrameLoop();
 }
@@ -145,8 +147,10 @@ int runSnapshot(const CommandLine& commandLine) {
         platform::closeWindow();
         return 1;
     }
+    if (commandLine.model) setGridFileName(commandLine.model);
     prepareScene();
     if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    showGrid(commandLine.grid);
     for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
         handleEvent(commandLine.events[i]);
     }

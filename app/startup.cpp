@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/grid.h"
 #include "app/model_file.h"
 #include "app/present.h"
 #include "app/settings.h"
@@ -63,6 +64,7 @@ const StartupTimings& startupTimings() {
 void resetProgramState() {
     resetViewSettings();
     resetCommandState();
+    resetGrid();
     resetModelFile();
     resetLights();
     resetPanelPoints();
@@ -71,7 +73,11 @@ void resetProgramState() {
 
 void frameStep() {
     ViewSettings& s = viewSettings();
-    renderFrame(s);
+    if (gridShown()) {
+        renderGrid(s);
+    } else {
+        renderFrame(s);
+    }
     s.frameCounter = (s.frameCounter + 1) % 256;
     presentCurrent();
 }
