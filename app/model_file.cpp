@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/grid.h"
 #include "app/settings.h"
 #include "import/fit.h"
 #include "import/importer.h"
@@ -204,6 +205,7 @@ void openDroppedModel(const char* path) {
         platform::showMessage(kReadFailureMessage);
         return;
     }
+    setGridFileName(path);  // the grid's facts tile names the file shown
     viewSettings().objectSource = ObjectSource::FileModel;
     rebuildObjectSource();
     printModelFileWarnings(stderr);
