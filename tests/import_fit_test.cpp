@@ -146,7 +146,7 @@ std::vector<uint32_t> frameAt(RenderMode mode, uint32_t frame) {
     ViewSettings& s = viewSettings();
     s.mode = mode;
     s.frameCounter = frame;
-    renderFrame(s);
+    renderFrame(frameParamsFrom(s));
     const uint32_t* f = frameBuffer();
     return {f, f + kFrameWidth * kFrameHeight};
 }
