@@ -7,7 +7,7 @@
 constexpr int kFrameWidth = 1200;
 constexpr int kFrameHeight = 675;
 constexpr int kFramePixels = kFrameWidth * kFrameHeight;
-constexpr int kTexMapSize = 512;                      // every map the drawers sample
+constexpr int kTexMapSize = 512;  // every map the drawers sample
 constexpr int kTexMapTexels = kTexMapSize * kTexMapSize;
 constexpr uint32_t kTexIndexMask = kTexMapTexels - 1;  // maps wrap as one linear array
 
@@ -22,8 +22,12 @@ using ScreenPoint = uint32_t;
 constexpr ScreenPoint packScreenPoint(int16_t x, int16_t y) {
     return uint32_t(uint16_t(x)) << 16 | uint16_t(y);
 }
-constexpr int16_t screenX(ScreenPoint p) { return int16_t(p >> 16); }
-constexpr int16_t screenY(ScreenPoint p) { return int16_t(p & 0xFFFF); }
+constexpr int16_t screenX(ScreenPoint p) {
+    return int16_t(p >> 16);
+}
+constexpr int16_t screenY(ScreenPoint p) {
+    return int16_t(p & 0xFFFF);
+}
 
 // Where the depth-tested drawers write: 1200 x 675 pixels (blue in bits 0..7) and as
 // many depth entries, both with a pitch of 1200. Depth is signed fixed point, or float
