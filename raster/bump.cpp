@@ -2,6 +2,7 @@
 // slope of the height map.
 #include "raster/bump_setup.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 using namespace raster_detail;
@@ -64,6 +65,17 @@ namespace {
 void bumpSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
               const uint8_t* heights, RenderTarget target) {
     mapSpan(y, a, b, [&](const MapRow& row) { bumpPixels(row, highlight, heights, target); });
+}
+
+void bumpSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
+                    const uint8_t* heights, RenderTarget target) {
+    static constexpr bool kRounded[5] = {false, true, true, true, true};
+    twinSpan<5>(y, twinEnd(a), twinEnd(b), kRounded, target, [&](const int32_t* v) {
+        uint32_t light = 0;  // z, tu, tv, nu, nv
+        bumpLightAt(texelIndex(v[1], v[2]), uint32_t(v[3]) >> kFrac24_8,
+                    uint32_t(v[4]) >> kFrac24_8, highlight, heights, light);
+        return light;
+    });
 }
 
 void drawBumpTriangle(const BumpVertex v[3], const uint32_t* highlight, const uint8_t* heights,

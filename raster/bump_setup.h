@@ -10,6 +10,7 @@
 
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 namespace raster_detail {
@@ -79,6 +80,11 @@ inline MapEnd mapEnd(const MapEdge& e) {
 }
 inline MapEnd mapEnd(const MapSpanEnd& e) {
     return {e.x, e.z24_8, _mm_setr_epi32(e.tu24_8, e.tv24_8, e.nu24_8, e.nv24_8)};
+}
+
+// A span end as the pixel-by-pixel twins take it: depth, tu, tv, nu, nv.
+inline TwinEnd<5> twinEnd(const MapSpanEnd& e) {
+    return {e.x, {e.z24_8, e.tu24_8, e.tv24_8, e.nu24_8, e.nv24_8}};
 }
 
 // A row of the bump or double-texture drawer after clipping, every value given at its first

@@ -5,6 +5,7 @@
 #include "raster/bump_setup.h"
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 using namespace raster_detail;
@@ -165,6 +166,24 @@ void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEn
     if (startRow(y, ends[!aLeft], ends[aLeft], row)) {
         bumpTexturePixels(row, highlight, heights, texture, target);
     }
+}
+
+void bumpTextureSpanScalar(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
+                           const uint32_t* highlight, const uint8_t* heights,
+                           const uint32_t* texture, RenderTarget target) {
+    auto end = [](const BumpTextureSpanEnd& e) {
+        return TwinEnd<7>{e.x,
+                          {e.z24_8, e.hu24_8, e.hv24_8, e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8}};
+    };
+    static constexpr bool kRounded[7] = {true, true, true, true, true, true, true};
+    twinSpan<7>(y, end(a), end(b), kRounded, target, [&](const int32_t* v) {
+        uint32_t light = 0;  // z, hu, hv, nu, nv, tu, tv
+        if (!bumpLightAt(texelIndex(v[1], v[2]), uint32_t(v[3]) >> kFrac24_8,
+                         uint32_t(v[4]) >> kFrac24_8, highlight, heights, light)) {
+            return 0u;
+        }
+        return multiplyBytes(light, texture[texelIndex(v[5], v[6])]);
+    });
 }
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,

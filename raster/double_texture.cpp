@@ -3,6 +3,7 @@
 
 #include "raster/bump_setup.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 using namespace raster_detail;
@@ -74,16 +75,9 @@ void doubleTextureSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const ui
 void doubleTextureSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b,
                              const uint32_t* highlight, const uint32_t* texture,
                              RenderTarget target) {
-    mapSpan(y, a, b, [&](const MapRow& row) {
-        uint32_t* pixel = target.pixels + row.pixels.offset;
-        int32_t* depth = target.depth + row.pixels.offset;
-        int32_t z = row.z;
-        __m128i coords = row.coords;
-        for (int i = 0; i < row.pixels.count; ++i) {
-            doubleTexturePixel(pixel + i, depth + i, z, coords, highlight, texture);
-            z = wrapAdd(z, row.zStep);
-            coords = _mm_add_epi32(coords, row.coordStep);
-        }
+    static constexpr bool kRounded[5] = {false, true, true, true, true};
+    twinSpan<5>(y, twinEnd(a), twinEnd(b), kRounded, target, [&](const int32_t* v) {
+        return multiplyBytes(texture[texelIndex(v[1], v[2])], highlight[texelIndex(v[3], v[4])]);
     });
 }
 

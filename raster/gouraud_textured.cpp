@@ -5,6 +5,7 @@
 
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 using namespace raster_detail;
@@ -189,6 +190,18 @@ void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTe
     if (startRow<StepDivision::AnyEnds>(y, ends[!aLeft], ends[aLeft], row)) {
         gouraudTexturedPixels(row, texture, target);
     }
+}
+
+void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
+                               const GouraudTexturedSpanEnd& b, const uint32_t* texture,
+                               RenderTarget target) {
+    auto end = [](const GouraudTexturedSpanEnd& e) {
+        return TwinEnd<6>{e.x, {e.z24_8, e.b24_8, e.g24_8, e.r24_8, e.u24_8, e.v24_8}};
+    };
+    static constexpr bool kRounded[6] = {};
+    twinSpan<6>(y, end(a), end(b), kRounded, target, [&](const int32_t* v) {  // z, b, g, r, u, v
+        return shadeTexel(texture[texelIndex(v[4], v[5])], _mm_setr_epi32(v[1], v[2], v[3], 0));
+    });
 }
 
 // Along a face whose depths lie within 32767 of each other every value stays between its

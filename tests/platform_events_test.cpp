@@ -176,7 +176,9 @@ TEST(FileDialog, UnavailableWithoutADisplay) {
     // The tests that follow in this process see the display they started with.
     const char* after = std::getenv("DISPLAY");
     EXPECT_EQ(after != nullptr, before != nullptr);
-    if (after) EXPECT_EQ(display, after);
+    if (after) {
+        EXPECT_EQ(display, after);
+    }
 }
 
 }  // namespace
