@@ -37,8 +37,7 @@ struct MapEdge {
     static MapEdge between(const BumpVertex& from, const BumpVertex& to);
 };
 
-// Column and depth step by truncating 24.8 divisions; their dividends lie within +-2^23,
-// so single-precision quotients give them exactly. The four map coordinates step by
+// Column and depth step by truncating 24.8 divisions. The four map coordinates step by
 // round(delta * (255 * r)) in single precision, delta in whole texels and r the processor's
 // reciprocal estimate of dy: a 24.8 step scaled by 255, not 256, so the coordinates advance
 // 255/256 of their slope per row.
@@ -55,13 +54,11 @@ struct MapEdge {
         e.xStep = e.zStep = 0;
         return e;
     }
-    __m128 rows = broadcastFloat(dy);
-    __m128i columnAndDepth = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)) * kOne24_8,
-                                            diff16(from.z, to.z) * kOne24_8, 0, 0);
-    __m128i steps = truncatedQuotients(columnAndDepth, rows);
-    e.xStep = lane<0>(steps);
-    e.zStep = lane<1>(steps);
+    const double reciprocal = divisionReciprocal(dy);
+    e.xStep = divideTruncating(diff16(screenX(from.p), screenX(to.p)) * kOne24_8, reciprocal);
+    e.zStep = divideTruncating(diff16(from.z, to.z) * kOne24_8, reciprocal);
 
+    __m128 rows = broadcastFloat(dy);
     __m128 rowScale = _mm_mul_ss(_mm_set_ss(255.0f), _mm_rcp_ss(rows));
     rowScale = _mm_shuffle_ps(rowScale, rowScale, 0);
     __m128i delta = _mm_sub_epi32(_mm_setr_epi32(to.tu, to.tv, to.nu, to.nv), fromCoords);
@@ -105,7 +102,7 @@ struct MapRow {
     int width = right.x - left.x;
     row.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
     row.coords = left.coords;
-    row.zStep = truncatedStep(left.z, right.z, widthAsDouble(width));
+    row.zStep = divideTruncating(int64_t(right.z) - left.z, divisionReciprocal(width));
     row.z = left.z;
     if (clipped != 0) {
         row.coords = advanceLanes(row.coords, row.coordStep, clipped);

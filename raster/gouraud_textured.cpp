@@ -31,8 +31,7 @@ struct GouraudTexturedEdge {
 };
 
 // Seven truncating 24.8 steps per row. Every dividend lies within +-2^24 (16-bit column and
-// depth differences, 16-bit unsigned coordinates and channels), so single-precision
-// quotients give them exactly.
+// depth differences, 16-bit unsigned coordinates and channels), so it fits a lane.
 [[gnu::always_inline]] inline GouraudTexturedEdge GouraudTexturedEdge::between(
     const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
     GouraudTexturedEdge e;
@@ -44,12 +43,12 @@ struct GouraudTexturedEdge {
         e.xzuvStep = e.colourStep = _mm_setzero_si128();
         return e;
     }
-    __m128 rows = broadcastFloat(dy);
+    const double reciprocal = divisionReciprocal(dy);
     __m128i xzuvDelta = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
                                        to.u - from.u, to.v - from.v);
     __m128i colourDelta = _mm_sub_epi32(_mm_setr_epi32(to.b, to.g, to.r, 0), fromColour);
-    e.xzuvStep = truncatedQuotients(_mm_slli_epi32(xzuvDelta, kFrac24_8), rows);
-    e.colourStep = truncatedQuotients(_mm_slli_epi32(colourDelta, kFrac24_8), rows);
+    e.xzuvStep = divideLanes(_mm_slli_epi32(xzuvDelta, kFrac24_8), reciprocal);
+    e.colourStep = divideLanes(_mm_slli_epi32(colourDelta, kFrac24_8), reciprocal);
     return e;
 }
 
@@ -74,8 +73,8 @@ struct GouraudTexturedRow {
     __m128i colour, colourStep;
 };
 
-// How a row's six truncating steps are divided: as exact doubles for any ends, or in single
-// precision where every difference is known to lie within +-2^24 (see truncatedQuotients).
+// How a row's six truncating steps take their differences: in full for any ends, or in
+// 32-bit lanes where every difference is known to fit one.
 enum class StepDivision { AnyEnds, ShortDifferences };
 
 // Sets up row y of the frame from its left to its right end; false when it draws nothing.
@@ -85,15 +84,13 @@ template <StepDivision division>
                                             GouraudTexturedRow& row) {
     int clipped;
     if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
-    int width = right.x - left.x;
+    const double reciprocal = divisionReciprocal(right.x - left.x);
     if constexpr (division == StepDivision::AnyEnds) {
-        __m128d w = widthAsDouble(width);
-        row.xzuvStep = truncatedSteps(left.xzuv, right.xzuv, w);
-        row.colourStep = truncatedSteps(left.colour, right.colour, w);
+        row.xzuvStep = divideDifferenceLanes(left.xzuv, right.xzuv, reciprocal);
+        row.colourStep = divideDifferenceLanes(left.colour, right.colour, reciprocal);
     } else {
-        __m128 w = widthAsFloat(width);
-        row.xzuvStep = truncatedQuotients(_mm_sub_epi32(right.xzuv, left.xzuv), w);
-        row.colourStep = truncatedQuotients(_mm_sub_epi32(right.colour, left.colour), w);
+        row.xzuvStep = divideLanes(_mm_sub_epi32(right.xzuv, left.xzuv), reciprocal);
+        row.colourStep = divideLanes(_mm_sub_epi32(right.colour, left.colour), reciprocal);
     }
     row.xzuv = left.xzuv;
     row.colour = left.colour;
@@ -205,7 +202,7 @@ void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
 }
 
 // Along a face whose depths lie within 32767 of each other every value stays between its
-// corners' values, so the single-precision steps are exact on its rows.
+// corners' values, so every difference along its rows fits a lane.
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {

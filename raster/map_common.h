@@ -5,10 +5,8 @@
 // conversions go through the SSE conversions (out of range gives 0x80000000), and every map
 // index is masked to the map: such faces draw garbage but stay inside buffers and maps.
 //
-// Divisions are floating-point quotients throughout, picked so that they give exactly what
-// the integer or single-precision divisions of the rules give (each says why): the integer
-// divider is much slower, and faces of a few pixels per row are common enough for the set-up
-// of a row to cost as much as its pixels.
+// Truncating divisions go through exact_division.h; the steps that the rules round go as
+// single-precision quotients.
 #pragma once
 
 #include <emmintrin.h>
@@ -24,8 +22,7 @@
 
 namespace raster_detail {
 
-constexpr int kFrac24_8 = 8;  // fraction bits of every position and attribute here
-// kOne24_8, wrapAdd and wrapMul come from triangle_setup.h.
+// kFrac24_8 comes from raster.h; kOne24_8, wrapAdd and wrapMul from triangle_setup.h.
 // value + step * n, modulo 2^32.
 inline int32_t advanceBy(int32_t value, int32_t step, int n) {
     return wrapAdd(value, wrapMul(step, n));
@@ -58,43 +55,15 @@ inline __m128 broadcastFloat(int n) {
     return _mm_shuffle_ps(f, f, 0);
 }
 
-// Quotients n / d truncated toward zero, for |n| < 2^24 and 0 < d < 2^24, as single-precision
-// divisions. Exact: the quotient's rounding error is below |n / d| 2^-24 < 1 / d, and a
-// quotient that is not an integer lies at least 1 / d from every integer, so the rounding
-// never carries it across one.
-inline __m128i truncatedQuotients(__m128i n, __m128 d) {
-    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), d));
-}
 // Single-precision quotients rounded to nearest with ties to even, lane by lane exactly what
 // one scalar division per lane gives.
 inline __m128i roundedQuotients(__m128i n, __m128 d) {
     return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), d));
 }
 
-// A row's width, positive, as a double in both lanes and as a float in every lane, both exact.
-inline __m128d widthAsDouble(int width) {
-    return _mm_set1_pd(double(width));
-}
+// A row's width, positive, as a float in every lane, exactly.
 inline __m128 widthAsFloat(int width) {
     return broadcastFloat(width);
-}
-
-// Per-pixel step of a span, truncating toward zero, for any two 24.8 ends. The double
-// quotient is exact by the argument of truncatedQuotients: the difference has 33 bits, far
-// below the 53 of a double. The conversion wraps as the integer quotient would.
-inline int32_t truncatedStep(int32_t left, int32_t right, __m128d width) {
-    __m128d difference = _mm_cvtsi64_sd(_mm_setzero_pd(), int64_t(right) - left);
-    return int32_t(_mm_cvttsd_si64(_mm_div_sd(difference, width)));
-}
-// The same for four pairs of lanes at once. Only a width of 1 can overflow a lane (to
-// 0x80000000); such a span has one pixel, never clipped, so its steps are never used.
-inline __m128i truncatedSteps(__m128i left, __m128i right, __m128d width) {
-    const int swapHalves = _MM_SHUFFLE(1, 0, 3, 2);
-    __m128d low = _mm_sub_pd(_mm_cvtepi32_pd(right), _mm_cvtepi32_pd(left));
-    __m128d high = _mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(right, swapHalves)),
-                              _mm_cvtepi32_pd(_mm_shuffle_epi32(left, swapHalves)));
-    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_div_pd(low, width)),
-                              _mm_cvttpd_epi32(_mm_div_pd(high, width)));
 }
 
 // Texel of 24.8 coordinates (u, v): floor(v) * 512 + floor(u), wrapped over the whole map.

@@ -11,9 +11,10 @@ constexpr int kTexMapSize = 512;  // every map the drawers sample
 constexpr int kTexMapTexels = kTexMapSize * kTexMapSize;
 constexpr uint32_t kTexIndexMask = kTexMapTexels - 1;  // maps wrap as one linear array
 
-// Depth encodings: 24.8 and 16.16 fixed point, and floats for the float-depth flat mode.
-constexpr int kDepthFrac24_8 = 8;
-constexpr int kDepthFrac16_16 = 16;
+// Fixed point: fraction bits of the 24.8 positions, attributes and depths, and of the
+// 16.16 depths; floats for the float-depth flat mode.
+constexpr int kFrac24_8 = 8;
+constexpr int kFrac16_16 = 16;
 constexpr uint32_t kDepthClear16_16 = 0x13880000u;  // 5000.0 in 16.16
 constexpr uint32_t kDepthClearFloat = 0x45BB80CDu;  // 6000.1f
 

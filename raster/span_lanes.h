@@ -89,15 +89,6 @@ inline __m128i mulLow32(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// Each lane divided by d, truncating toward zero, from reciprocal = divisionReciprocal(d):
-// exact for every 32-bit lane (see divideTruncating), two lanes per double multiply.
-inline __m128i divideLanes(__m128i n, double reciprocal) {
-    __m128d r = _mm_set1_pd(reciprocal);
-    __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(n), r);
-    __m128d high = _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(n, n)), r);
-    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
-}
-
 // Four attributes of one pixel (a vector per pixel, one attribute per lane) turned into
 // four lanes per attribute: `a` holds attribute 0 of pixels 0..3, `b` attribute 1, and
 // so on. Pixel k is start + k * step, modulo 2^32; each group adds four increments.

@@ -7,17 +7,16 @@
 // still writes only inside the buffers.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <utility>
 
+#include "raster/exact_division.h"
 #include "raster/raster.h"
 
 namespace raster_detail {
 
-constexpr int32_t kOne24_8 = 1 << 8;    // 1.0 in 24.8
-constexpr int32_t kOne16_16 = 1 << 16;  // 1.0 in 16.16
+constexpr int32_t kOne24_8 = 1 << kFrac24_8;    // 1.0 in 24.8
+constexpr int32_t kOne16_16 = 1 << kFrac16_16;  // 1.0 in 16.16
 
 // Sums and products modulo 2^32: the stepping arithmetic of every drawer, and the
 // arithmetic of a 32-bit SIMD lane.
@@ -145,37 +144,6 @@ constexpr int32_t spanStep(int32_t left, int32_t right, int32_t width, int32_t o
 // An attribute moved `pixels` increments along, as the left clip needs.
 constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t pixels) {
     return int32_t(int64_t(value) + int64_t(step) * pixels);
-}
-
-// Exact truncating division by a multiply, for the per-edge and per-span increments.
-//
-// The reciprocal of d is taken four units in the last place above the rounded 1/d, so it
-// lies between (1/d)(1 + 2^-52) and (1/d)(1 + 2^-49). For |n| <= 2^48 the rounded product
-// n * r then lies strictly beyond n/d (away from zero) but short of n/d + sign(n)/d,
-// while the next integer beyond n/d is at least 1/d away; truncating the product gives
-// exactly the truncated quotient n / d.
-constexpr double reciprocalAbove(int32_t divisor) {
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0 / divisor) + 4);
-}
-
-// The reciprocals of the divisors below this come from a table built at compile time:
-// entry d holds reciprocalAbove(d). Span widths and edge heights are nearly always in it.
-constexpr int32_t kReciprocalTableSize = 2048;
-
-// The multiplier that divideTruncating needs for `divisor` >= 1.
-inline double divisionReciprocal(int32_t divisor) {
-    static constexpr std::array<double, kReciprocalTableSize> table = [] {
-        std::array<double, kReciprocalTableSize> t{};
-        for (int32_t d = 1; d < kReciprocalTableSize; ++d) t[d] = reciprocalAbove(d);
-        return t;
-    }();
-    return divisor < kReciprocalTableSize ? table[divisor] : reciprocalAbove(divisor);
-}
-
-// n / d truncated toward zero and taken modulo 2^32, for |n| <= 2^48, from
-// reciprocal = divisionReciprocal(d).
-inline int32_t divideTruncating(int64_t n, double reciprocal) {
-    return int32_t(int64_t(double(n) * reciprocal));
 }
 
 // `value` moved on by `rows` increments, modulo 2^32 like the row-by-row sums.
