@@ -41,8 +41,8 @@ void sweepRows(benchmark::State& state, uint32_t clearDepth, Draw draw) {
 }
 
 const uint32_t* benchMap() {
-    static uint32_t texels[kTexMapTexels];
-    for (int i = 0; i < kTexMapTexels; ++i) texels[i] = uint32_t(i) * 2654435761u;
+    static uint32_t texels[kMapTexels];
+    for (int i = 0; i < kMapTexels; ++i) texels[i] = uint32_t(i) * 2654435761u;
     return texels;
 }
 

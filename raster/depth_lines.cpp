@@ -136,7 +136,7 @@ struct TexturedPixel {
         if (z24_8 < depth[offset]) {
             // A coordinate of 512 (one past the edge) wraps instead of leaving the map.
             uint32_t texel =
-                (uint32_t(v24_8 >> 8) * kTexMapSize + uint32_t(u24_8 >> 8)) & kTexIndexMask;
+                (uint32_t(v24_8 >> 8) * kMapSize + uint32_t(u24_8 >> 8)) & kMapIndexMask;
             depth[offset] = z24_8;
             pixels[offset] = map[texel];
         }

@@ -53,7 +53,7 @@ struct FlatDepth {
     int32_t z16_16;
     int32_t step16_16;
 };
-FlatDepth flatDepth(const FlatEnd& left, const FlatEnd& right, const SpanRun& run) {
+FlatDepth flatDepth(const FlatEnd& left, const FlatEnd& right, const RowRun& run) {
     int32_t step = spanStep(left.z16_16, right.z16_16, run.width);
     return {advancedBy(left.z16_16, step, run.clipped), step};
 }
@@ -80,6 +80,7 @@ struct FlatLanes {
     __m128i depth() const { return z16_16; }
     __m128i pixels() const { return colour; }
     void advance() { z16_16 = _mm_add_epi32(z16_16, groupStep16_16); }
+    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
@@ -100,6 +101,7 @@ struct FloatLanes {
     __m128i depth() const { return _mm_castps_si128(z); }
     __m128i pixels() const { return colour; }
     void advance() { z = _mm_add_ps(z, groupStep); }
+    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) {
         return std::bit_cast<float>(depth) < std::bit_cast<float>(stored);
     }
@@ -129,8 +131,8 @@ struct FlatEdge {
         z16_16 = wrapAdd(z16_16, zStep16_16);
     }
     void skip(int32_t rows) {
-        x24_8 = skipped(x24_8, xStep24_8, rows);
-        z16_16 = skipped(z16_16, zStep16_16, rows);
+        x24_8 = advancedBy(x24_8, xStep24_8, rows);
+        z16_16 = advancedBy(z16_16, zStep16_16, rows);
     }
 };
 
@@ -145,8 +147,8 @@ struct FlatEdge {
     RowRun run;
     if (!rowRun(y, xa, xb, target, run)) return;
     int32_t step = divideTruncating(int64_t(zb) - za, divisionReciprocal(run.width));
-    int32_t z = skipped(za, step, run.clipped);
-    drawRowLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
+    int32_t z = advancedBy(za, step, run.clipped);
+    drawLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
 }
 
 // The fast float walk: the column in 24.8 from a reciprocal, the depth a float summed
@@ -172,7 +174,7 @@ struct FlatFloatEdge {
         z += zStep;
     }
     void skip(int32_t rows) {
-        x24_8 = skipped(x24_8, xStep24_8, rows);
+        x24_8 = advancedBy(x24_8, xStep24_8, rows);
         for (int32_t i = 0; i < rows; ++i) z += zStep;
     }
 };
@@ -186,7 +188,7 @@ struct FlatFloatEdge {
     }
     RowRun run;
     if (!rowRun(y, xa, xb, target, run)) return;
-    drawRowLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
+    drawLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
 }
 
 }  // namespace
@@ -197,7 +199,7 @@ void flatSpan(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget tar
 }
 
 void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target) {
-    SpanRun run;
+    RowRun run;
     if (!beginSpan(y, a, b, target, run)) return;
     FlatDepth d = flatDepth(a, b, run);
     uint32_t pixel = colour | kOpaque;
@@ -217,7 +219,7 @@ void flatSpanFloatDepth(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd
 
 void flatSpanFloatDepthScalar(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
                               RenderTarget target) {
-    SpanRun run;
+    RowRun run;
     if (!beginSpan(y, a, b, target, run)) return;
     FloatDepth d = floatDepth(a.z, b.z, run.width, run.clipped);
     uint32_t pixel = colour | kOpaque;

@@ -43,7 +43,7 @@ struct ChannelRun {
 };
 // The left clip moves a whole channel by the whole part of its advance, so the channel
 // at column 0 is rounded down to a unit like a span end.
-ChannelRun channelRun(int32_t left, int32_t right, const SpanRun& run) {
+ChannelRun channelRun(int32_t left, int32_t right, const RowRun& run) {
     int32_t step = spanStep(left, right, run.width, kOne24_8);
     int32_t whole = int32_t(left + ((int64_t(step) * run.clipped) >> 8));
     return {wrapMul(whole, kOne24_8), step};
@@ -53,7 +53,7 @@ struct GouraudRun {
     int32_t z24_8, zStep24_8;
     ChannelRun r, g, b;
 };
-GouraudRun gouraudRun(const GouraudEnd& left, const GouraudEnd& right, const SpanRun& run) {
+GouraudRun gouraudRun(const GouraudEnd& left, const GouraudEnd& right, const RowRun& run) {
     int32_t zStep = spanStep(left.z24_8, right.z24_8, run.width);
     return {advancedBy(left.z24_8, zStep, run.clipped), zStep, channelRun(left.r, right.r, run),
             channelRun(left.g, right.g, run), channelRun(left.b, right.b, run)};
@@ -107,6 +107,7 @@ struct GouraudLanes {
         g.advance();
         b.advance();
     }
+    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
@@ -168,6 +169,7 @@ struct GouraudRowLanes {
         p2 = _mm_add_epi32(p2, groupStep);
         p3 = _mm_add_epi32(p3, groupStep);
     }
+    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
@@ -188,7 +190,7 @@ struct GouraudRowLanes {
     if (run.clipped > 0) {
         a = _mm_add_epi32(a, wholeChannels(mulLow32(step, _mm_set1_epi32(run.clipped))));
     }
-    drawRowLanes(run, GouraudRowLanes(a, step));
+    drawLanes(run, GouraudRowLanes(a, step));
 }
 
 // Ends whose every difference fits 32 bits take the fast path.
@@ -210,13 +212,13 @@ void gouraudSpan(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
         gouraudRow(y, a.x, endLanes(a), b.x, endLanes(b), target);
         return;
     }
-    SpanRun run;
+    RowRun run;
     if (!beginSpan(y, a, b, target, run)) return;
     drawLanes(run, GouraudLanes(gouraudRun(a, b, run)));
 }
 
 void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
-    SpanRun run;
+    RowRun run;
     if (!beginSpan(y, a, b, target, run)) return;
     GouraudRun s = gouraudRun(a, b, run);
     int32_t z = s.z24_8, r = s.r.value24_8, g = s.g.value24_8, bl = s.b.value24_8;

@@ -53,25 +53,13 @@ struct GouraudTexturedEdge {
 }
 
 // A crossing: integer column, then (anything, depth, u, v) and (b, g, r, 0) in 24.8.
-struct GouraudTexturedEnd {
-    int x;
-    __m128i xzuv;
-    __m128i colour;
-};
-GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedEdge& e) {
+TwoVectorEnd gouraudTexturedEnd(const GouraudTexturedEdge& e) {
     return {e.column(), e.xzuv, e.colour};
 }
-GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
+TwoVectorEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
     return {e.x, _mm_setr_epi32(0, e.z24_8, e.u24_8, e.v24_8),
             _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
 }
-
-// A row after clipping, every value given at its first pixel.
-struct GouraudTexturedRow {
-    RowPixels pixels;
-    __m128i xzuv, xzuvStep;  // the column lane unused
-    __m128i colour, colourStep;
-};
 
 // How a row's six truncating steps take their differences: in full for any ends, or in
 // 32-bit lanes where every difference is known to fit one.
@@ -79,26 +67,21 @@ enum class StepDivision { AnyEnds, ShortDifferences };
 
 // Sets up row y of the frame from its left to its right end; false when it draws nothing.
 template <StepDivision division>
-[[gnu::always_inline]] inline bool startRow(int y, const GouraudTexturedEnd& left,
-                                            const GouraudTexturedEnd& right,
-                                            GouraudTexturedRow& row) {
-    int clipped;
-    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
-    const double reciprocal = divisionReciprocal(right.x - left.x);
-    if constexpr (division == StepDivision::AnyEnds) {
-        row.xzuvStep = divideDifferenceLanes(left.xzuv, right.xzuv, reciprocal);
-        row.colourStep = divideDifferenceLanes(left.colour, right.colour, reciprocal);
-    } else {
-        row.xzuvStep = divideLanes(_mm_sub_epi32(right.xzuv, left.xzuv), reciprocal);
-        row.colourStep = divideLanes(_mm_sub_epi32(right.colour, left.colour), reciprocal);
-    }
-    row.xzuv = left.xzuv;
-    row.colour = left.colour;
-    if (clipped != 0) {
-        row.xzuv = advanceLanes(row.xzuv, row.xzuvStep, clipped);
-        row.colour = advanceLanes(row.colour, row.colourStep, clipped);
-    }
-    return true;
+[[gnu::always_inline]] inline bool startRow(int y, const TwoVectorEnd& left,
+                                            const TwoVectorEnd& right, RenderTarget target,
+                                            TwoVectorRow& row) {
+    return startTwoVectorRow(y, left, right, target, row,
+                             [](const TwoVectorEnd& l, const TwoVectorEnd& r, int32_t width,
+                                __m128i& xzuvStep, __m128i& colourStep) {
+                                 const double reciprocal = divisionReciprocal(width);
+                                 if constexpr (division == StepDivision::AnyEnds) {
+                                     xzuvStep = divideDifferenceLanes(l.a, r.a, reciprocal);
+                                     colourStep = divideDifferenceLanes(l.b, r.b, reciprocal);
+                                 } else {
+                                     xzuvStep = divideLanes(_mm_sub_epi32(r.a, l.a), reciprocal);
+                                     colourStep = divideLanes(_mm_sub_epi32(r.b, l.b), reciprocal);
+                                 }
+                             });
 }
 
 // Texel channels times the colour's integer parts, in 16-bit lanes, shifted right by 8 and
@@ -127,66 +110,35 @@ __m128i shadeTexels4(__m128i texels, __m128i b24_8, __m128i g24_8, __m128i r24_8
     return _mm_packus_epi16(low, high);
 }
 
-// Four pixels per step along rows long enough; then pixel by pixel.
-[[gnu::always_inline]] inline void gouraudTexturedPixels(const GouraudTexturedRow& row,
-                                                         const uint32_t* texture,
-                                                         RenderTarget target) {
-    uint32_t* pixel = target.pixels + row.pixels.offset;
-    int32_t* depth = target.depth + row.pixels.offset;
-    int left = row.pixels.count;
-    __m128i xzuv = row.xzuv;
-    const __m128i xzuvStep = row.xzuvStep;
-    __m128i colour = row.colour;
-    const __m128i colourStep = row.colourStep;
-    if (left >= kShortestGroupedRow) {
-        __m128i a[4], aStep[4];  // column (unused), depth, u, v
-        __m128i c[4], cStep[4];  // b, g, r, 0
-        pixelLanes(xzuv, xzuvStep, a);
-        groupSteps(xzuvStep, aStep);
-        pixelLanes(colour, colourStep, c);
-        groupSteps(colourStep, cStep);
-        const __m128i xzuvStep4 = _mm_slli_epi32(xzuvStep, 2);
-        const __m128i colourStep4 = _mm_slli_epi32(colourStep, 2);
-        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
-            drawGroup(pixel, depth, a[1], [&] [[gnu::always_inline]] () {
-                __m128i texels = gatherTexels(texture, texelIndices(a[2], a[3]));
-                return shadeTexels4(texels, c[0], c[1], c[2]);
-            });
-            a[1] = _mm_add_epi32(a[1], aStep[1]);
-            a[2] = _mm_add_epi32(a[2], aStep[2]);
-            a[3] = _mm_add_epi32(a[3], aStep[3]);
-            c[0] = _mm_add_epi32(c[0], cStep[0]);
-            c[1] = _mm_add_epi32(c[1], cStep[1]);
-            c[2] = _mm_add_epi32(c[2], cStep[2]);
-            xzuv = _mm_add_epi32(xzuv, xzuvStep4);
-            colour = _mm_add_epi32(colour, colourStep4);
-        }
+// A pixel of a Gouraud-textured row: a = (column, depth, u, v), b = (b, g, r, 0).
+struct GouraudTexturedPixel : TwoVectorRow {
+    const uint32_t* texture;
+
+    uint32_t colour() const {
+        uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(a, a)).texels);
+        return shadeTexel(texture[at], b);
     }
-    int32_t z = lane<1>(xzuv);
-    const int32_t zStep = lane<1>(xzuvStep);
-    for (int i = 0; i < left; ++i) {
-        if (z < depth[i]) {
-            uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(xzuv, xzuv)).texels);
-            pixel[i] = shadeTexel(texture[at], colour);
-            depth[i] = z;
-        }
-        z = wrapAdd(z, zStep);
-        xzuv = _mm_add_epi32(xzuv, xzuvStep);
-        colour = _mm_add_epi32(colour, colourStep);
+    __m128i colours(const AttributeLanes& xzuv, const AttributeLanes& bgr) const {
+        __m128i texels = gatherTexels(texture, texelIndices(xzuv.c, xzuv.d));
+        return shadeTexels4(texels, bgr.a, bgr.b, bgr.c);
     }
+};
+
+[[gnu::always_inline]] inline void gouraudTexturedRow(const TwoVectorRow& row,
+                                                      const uint32_t* texture) {
+    drawMapRow<TwoVectorLanes<GouraudTexturedPixel>>(row.run, GouraudTexturedPixel{row, texture});
 }
 
 }  // namespace
 
 void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                          const uint32_t* texture, RenderTarget target) {
-    if (!rowInFrame(y)) return;
-    GouraudTexturedEnd ends[2] = {gouraudTexturedEnd(a), gouraudTexturedEnd(b)};
-    bool aLeft = a.x <= b.x;
-    GouraudTexturedRow row;
-    if (startRow<StepDivision::AnyEnds>(y, ends[!aLeft], ends[aLeft], row)) {
-        gouraudTexturedPixels(row, texture, target);
-    }
+    twoVectorSpan(
+        y, gouraudTexturedEnd(a), gouraudTexturedEnd(b),
+        [&](int y, const TwoVectorEnd& left, const TwoVectorEnd& right, TwoVectorRow& row) {
+            return startRow<StepDivision::AnyEnds>(y, left, right, target, row);
+        },
+        [&](const TwoVectorRow& row) { gouraudTexturedRow(row, texture); });
 }
 
 void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
@@ -206,16 +158,17 @@ void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkTriangleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
-                                                     int y, const GouraudTexturedEdge& left,
-                                                     const GouraudTexturedEdge& right) {
-            GouraudTexturedRow row;
-            if (!startRow<division>(y, gouraudTexturedEnd(left), gouraudTexturedEnd(right), row)) {
-                return;
-            }
-            prefetchNextRow(target, row.pixels);
-            gouraudTexturedPixels(row, texture, target);
-        });
+        walkTriangleRows<GouraudTexturedEdge>(
+            v, [=] [[gnu::always_inline]] (int y, const GouraudTexturedEdge& left,
+                                           const GouraudTexturedEdge& right) {
+                TwoVectorRow row;
+                if (!startRow<division>(y, gouraudTexturedEnd(left), gouraudTexturedEnd(right),
+                                        target, row)) {
+                    return;
+                }
+                prefetchNextRow(target, row.run);
+                gouraudTexturedRow(row, texture);
+            });
     };
     if (depthsWithinShortRange(v)) {
         drawRows.template operator()<StepDivision::ShortDifferences>();

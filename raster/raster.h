@@ -7,9 +7,11 @@
 constexpr int kFrameWidth = 1200;
 constexpr int kFrameHeight = 675;
 constexpr int kFramePixels = kFrameWidth * kFrameHeight;
-constexpr int kTexMapSize = 512;  // every map the drawers sample
-constexpr int kTexMapTexels = kTexMapSize * kTexMapSize;
-constexpr uint32_t kTexIndexMask = kTexMapTexels - 1;  // maps wrap as one linear array
+// Every map (texture, height map, light maps) is kMapSize x kMapSize, row by row.
+constexpr int kMapSizeBits = 9;
+constexpr int kMapSize = 1 << kMapSizeBits;
+constexpr int kMapTexels = kMapSize * kMapSize;
+constexpr uint32_t kMapIndexMask = kMapTexels - 1;  // maps wrap as one linear array
 
 // Fixed point: fraction bits of the 24.8 positions, attributes and depths, and of the
 // 16.16 depths; floats for the float-depth flat mode.

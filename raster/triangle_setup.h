@@ -1,5 +1,5 @@
 // Set-up steps every triangle drawer shares (internal to raster/): vertex order, the
-// three edges and their row walk, and the ordering and clipping of one span.
+// three edges and their row walk, and the ordering and clipping of one row.
 //
 // Fixed-point stepping wraps modulo 2^32. While a face lies within 16-bit screen space
 // every stepped value stays between the values at its ends, so the wrap never shows;
@@ -104,31 +104,46 @@ void walkTriangle(const Vertex corners[3], Span span) {
     walkRowsTo(screenY(v3.p));
 }
 
-// The pixels one span visits, after ordering and clipping its ends.
-struct SpanRun {
-    int32_t width;     // R - L before clipping: the divisor of every per-pixel increment
-    int32_t clipped;   // columns cut off left of 0: attributes advance this many pixels
-    int32_t count;     // pixels visited, from max(L, 0) up to min(R, 1200) - 1
-    uint32_t* pixels;  // the first visited pixel
-    int32_t* depth;    // and its depth entry
+// Spans refuse rows outside the frame; the triangle walks never reach them.
+constexpr bool rowInFrame(int32_t y) {
+    return y >= 0 && y < kFrameHeight;
+}
+
+// The pixels of one row between columns left < right, clipped to the frame.
+struct RowRun {
+    int32_t width;      // right - left before clipping: the divisor of the increments
+    int32_t clipped;    // columns cut off left of 0
+    int32_t count;      // pixels visited
+    bool tailInBuffer;  // a whole group of four at the last visited pixels stays inside
+                        // the buffers (it may run into the next row)
+    uint32_t* pixels;   // the first visited pixel
+    int32_t* depth;     // and its depth entry
 };
 
-// Orders the two ends of row y so that `left` has the smaller column, and reports
-// whether anything is left to draw: rows outside 0..674, equal columns, L >= 1200 and
-// R <= 0 draw nothing. `End` has the column in `x`; columns are floors of 24.8
-// positions, so their difference fits 32 bits.
-template <typename End>
-bool beginSpan(int32_t y, End& left, End& right, RenderTarget target, SpanRun& run) {
-    if (y < 0 || y >= kFrameHeight || left.x == right.x) return false;
-    if (left.x > right.x) std::swap(left, right);
-    if (left.x >= kFrameWidth || right.x <= 0) return false;
-
-    int32_t first = left.x < 0 ? 0 : left.x;
-    int32_t end = right.x > kFrameWidth ? kFrameWidth : right.x;
+// The run of row y (inside 0..674) from column left to right (left < right); false when
+// nothing of it is inside the frame.
+inline bool rowRun(int32_t y, int32_t left, int32_t right, RenderTarget target, RowRun& run) {
+    if (left >= kFrameWidth || right <= 0) return false;
+    int32_t first = left < 0 ? 0 : left;
+    int32_t end = right > kFrameWidth ? kFrameWidth : right;
     int32_t offset = y * kFrameWidth + first;
-    run = {right.x - left.x, first - left.x, end - first, target.pixels + offset,
-           target.depth + offset};
+    // On any row but the last, or three columns short of the last row's end, a group of
+    // four starting at any visited pixel stays inside the buffers.
+    bool tailInBuffer = y + 1 < kFrameHeight || end <= kFrameWidth - 4;
+    run = {right - left, first - left,           end - first,
+           tailInBuffer, target.pixels + offset, target.depth + offset};
     return true;
+}
+
+// The ends of row y ordered so that `left` has the smaller column (`End` has it in `x`),
+// and the row clipped into `run`; false when nothing is left to draw: rows outside
+// 0..674, equal columns, L >= 1200 and R <= 0. Columns are floors of 24.8 positions, so
+// their difference fits 32 bits.
+template <typename End>
+bool beginSpan(int32_t y, End& left, End& right, RenderTarget target, RowRun& run) {
+    if (!rowInFrame(y) || left.x == right.x) return false;
+    if (left.x > right.x) std::swap(left, right);
+    return rowRun(y, left.x, right.x, target, run);
 }
 
 // The per-pixel increment of an attribute across a span, truncating toward zero, with
@@ -141,14 +156,10 @@ constexpr int32_t spanStep(int32_t left, int32_t right, int32_t width, int32_t o
     return int32_t(difference / width);
 }
 
-// An attribute moved `pixels` increments along, as the left clip needs.
-constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t pixels) {
-    return int32_t(int64_t(value) + int64_t(step) * pixels);
-}
-
-// `value` moved on by `rows` increments, modulo 2^32 like the row-by-row sums.
-constexpr int32_t skipped(int32_t value, int32_t step, int32_t rows) {
-    return wrapAdd(value, wrapMul(step, rows));
+// `value` moved on by `n` increments, modulo 2^32 like the step-by-step sums: rows an
+// edge jumps over, or pixels the left clip cuts off.
+constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t n) {
+    return wrapAdd(value, wrapMul(step, n));
 }
 
 // The rows of a triangle as walkTriangle visits them, but only those inside 0..674: the
@@ -193,32 +204,6 @@ void walkVisibleRows(const Vertex corners[3], Row row) {
         longEdge.advance();
         shortEdge.advance();
     }
-}
-
-// The pixels of one row between columns left < right, clipped to the frame.
-struct RowRun {
-    int32_t width;      // right - left before clipping: the divisor of the increments
-    int32_t clipped;    // columns cut off left of 0
-    int32_t count;      // pixels visited
-    bool tailInBuffer;  // a whole group of four at the last visited pixels stays inside
-                        // the buffers (it may run into the next row)
-    uint32_t* pixels;   // the first visited pixel
-    int32_t* depth;     // and its depth entry
-};
-
-// The run of row y (inside 0..674) from column left to right (left < right); false when
-// nothing of it is inside the frame.
-inline bool rowRun(int32_t y, int32_t left, int32_t right, RenderTarget target, RowRun& run) {
-    if (left >= kFrameWidth || right <= 0) return false;
-    int32_t first = left < 0 ? 0 : left;
-    int32_t end = right > kFrameWidth ? kFrameWidth : right;
-    int32_t offset = y * kFrameWidth + first;
-    // On any row but the last, or three columns short of the last row's end, a group of
-    // four starting at any visited pixel stays inside the buffers.
-    bool tailInBuffer = y + 1 < kFrameHeight || end <= kFrameWidth - 4;
-    run = {right - left, first - left,           end - first,
-           tailInBuffer, target.pixels + offset, target.depth + offset};
-    return true;
 }
 
 }  // namespace raster_detail
