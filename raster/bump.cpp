@@ -15,7 +15,7 @@ struct BumpPixel : MapRow {
     const uint32_t* highlight;
     const uint8_t* heights;
 
-    uint32_t colour() const {
+    [[gnu::always_inline]] uint32_t colour() const {
         WholeCoords whole = wholeCoords(coords);
         uint64_t normal = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(whole.whole, whole.whole)));
         uint32_t light = 0;
@@ -23,7 +23,7 @@ struct BumpPixel : MapRow {
                     highlight, heights, light);
         return light;
     }
-    __m128i colours(const AttributeLanes& c) const {
+    [[gnu::always_inline]] __m128i colours(const AttributeLanes& c) const {
         return bumpLights4(texelIndices(c.a, c.b), _mm_srli_epi32(c.c, kFrac24_8),
                            _mm_srli_epi32(c.d, kFrac24_8), highlight, heights);
     }

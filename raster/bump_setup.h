@@ -130,20 +130,22 @@ struct MapLanes {
     Pixel rest;
 
     static constexpr LaneTail kTail = LaneTail::PixelByPixel;
-    explicit MapLanes(const Pixel& first)
+    [[gnu::always_inline]] explicit MapLanes(const Pixel& first)
         : z(integerLanes(first.z, first.zStep)),
           zGroupStep(integerGroupStep(first.zStep)),
           coords(first.coords, first.coordStep),
           rest(first) {}
     __m128i nearer(__m128i stored) const { return nearerInteger(z, stored); }
     __m128i depth() const { return z; }
-    __m128i pixels() const { return rest.colours(coords); }
+    [[gnu::always_inline]] __m128i pixels() const { return rest.colours(coords); }
     void advance() {
         z = _mm_add_epi32(z, zGroupStep);
         coords.advance();
         rest.stepFour();
     }
-    void drawRest(const RowRun& run, int32_t first) const { drawPixelByPixel(run, first, rest); }
+    [[gnu::always_inline]] void drawRest(const RowRun& run, int32_t first) const {
+        drawPixelByPixel(run, first, rest);
+    }
 };
 
 // A span of the bump or double-texture drawer: row y between two ends in either order,

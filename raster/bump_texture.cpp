@@ -85,7 +85,7 @@ struct BumpTexturePixel : TwoVectorRow {
     const uint32_t* texture;
 
     // Off the map the pixel is black and the texture is not read.
-    uint32_t colour() const {
+    [[gnu::always_inline]] uint32_t colour() const {
         // hu, hv, tu, tv: the height and texture texels; nu, nv: the normal's position.
         WholeCoords coords = wholeCoords(_mm_unpackhi_epi64(a, b));
         uint64_t normal = uint64_t(_mm_cvtsi128_si64(_mm_srli_epi32(b, kFrac24_8)));
@@ -97,7 +97,8 @@ struct BumpTexturePixel : TwoVectorRow {
         return multiplyBytes(light, texture[lane<2>(coords.texels)]);
     }
     // A black light makes a black pixel whatever the texel.
-    __m128i colours(const AttributeLanes& xzh, const AttributeLanes& nt) const {
+    [[gnu::always_inline]] __m128i colours(const AttributeLanes& xzh,
+                                           const AttributeLanes& nt) const {
         __m128i light = bumpLights4(texelIndices(xzh.c, xzh.d), _mm_srli_epi32(nt.a, kFrac24_8),
                                     _mm_srli_epi32(nt.b, kFrac24_8), highlight, heights);
         return multiplyBytes4(light, gatherTexels(texture, texelIndices(nt.c, nt.d)));

@@ -16,11 +16,11 @@ struct DoubleTexturePixel : MapRow {
     const uint32_t* highlight;
     const uint32_t* texture;
 
-    uint32_t colour() const {
+    [[gnu::always_inline]] uint32_t colour() const {
         __m128i at = wholeCoords(coords).texels;
         return multiplyBytes(texture[lane<0>(at)], highlight[lane<2>(at)]);
     }
-    __m128i colours(const AttributeLanes& c) const {
+    [[gnu::always_inline]] __m128i colours(const AttributeLanes& c) const {
         __m128i t = gatherTexels(texture, texelIndices(c.a, c.b));
         __m128i l = gatherTexels(highlight, texelIndices(c.c, c.d));
         return multiplyBytes4(t, l);

@@ -114,11 +114,12 @@ __m128i shadeTexels4(__m128i texels, __m128i b24_8, __m128i g24_8, __m128i r24_8
 struct GouraudTexturedPixel : TwoVectorRow {
     const uint32_t* texture;
 
-    uint32_t colour() const {
+    [[gnu::always_inline]] uint32_t colour() const {
         uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(a, a)).texels);
         return shadeTexel(texture[at], b);
     }
-    __m128i colours(const AttributeLanes& xzuv, const AttributeLanes& bgr) const {
+    [[gnu::always_inline]] __m128i colours(const AttributeLanes& xzuv,
+                                           const AttributeLanes& bgr) const {
         __m128i texels = gatherTexels(texture, texelIndices(xzuv.c, xzuv.d));
         return shadeTexels4(texels, bgr.a, bgr.b, bgr.c);
     }

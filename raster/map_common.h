@@ -188,17 +188,17 @@ struct TwoVectorLanes {
     Pixel rest;
 
     static constexpr LaneTail kTail = LaneTail::PixelByPixel;
-    explicit TwoVectorLanes(const Pixel& first)
+    [[gnu::always_inline]] explicit TwoVectorLanes(const Pixel& first)
         : a(first.a, first.aStep), b(first.b, first.bStep), rest(first) {}
     __m128i nearer(__m128i stored) const { return nearerInteger(a.b, stored); }
     __m128i depth() const { return a.b; }
-    __m128i pixels() const { return rest.colours(a, b); }
+    [[gnu::always_inline]] __m128i pixels() const { return rest.colours(a, b); }
     void advance() {
         a.advance();
         b.advance();
         rest.stepFour();
     }
-    void drawRest(const RowRun& run, int32_t first) const {
+    [[gnu::always_inline]] void drawRest(const RowRun& run, int32_t first) const {
         Pixel pixel = rest;
         pixel.takeDepth();
         drawPixelByPixel(run, first, pixel);

@@ -34,7 +34,8 @@ inline void store4(void* p, __m128i v) {
 // Stores the lanes of `mask` from `chosen` and the others from `kept`, what was loaded
 // there: on our one thread that is a per-lane masked store, without the cache-bypassing
 // byte-masked store instruction.
-inline void storeSelected(void* at, __m128i mask, __m128i chosen, __m128i kept) {
+[[gnu::always_inline]] inline void storeSelected(void* at, __m128i mask, __m128i chosen,
+                                                 __m128i kept) {
     store4(at, _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, kept)));
 }
 
@@ -145,7 +146,7 @@ template <typename Lanes>
     if constexpr (Lanes::kTail == LaneTail::PixelByPixel) {
         lanes.drawRest(run, i);
     } else {
-        if (run.tailInBuffer) {
+        if (run.tailInBuffer()) {
             __m128i inRow =
                 _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), _mm_setr_epi32(0, 1, 2, 3));
             __m128i stored = load4(run.depth + i);

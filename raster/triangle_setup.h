@@ -111,27 +111,29 @@ constexpr bool rowInFrame(int32_t y) {
 
 // The pixels of one row between columns left < right, clipped to the frame.
 struct RowRun {
-    int32_t width;      // right - left before clipping: the divisor of the increments
-    int32_t clipped;    // columns cut off left of 0
-    int32_t count;      // pixels visited
-    bool tailInBuffer;  // a whole group of four at the last visited pixels stays inside
-                        // the buffers (it may run into the next row)
-    uint32_t* pixels;   // the first visited pixel
-    int32_t* depth;     // and its depth entry
+    int32_t width;     // right - left before clipping: the divisor of the increments
+    int32_t clipped;   // columns cut off left of 0
+    int32_t count;     // pixels visited
+    int32_t y, end;    // the row, and the column after the last visited pixel
+    uint32_t* pixels;  // the first visited pixel
+    int32_t* depth;    // and its depth entry
+
+    // Whether a whole group of four at the last visited pixels stays inside the buffers
+    // (it may run into the next row): on any row but the last, or three columns short of
+    // the last row's end. Asked only at the end of a row, so that nothing is kept for it.
+    bool tailInBuffer() const { return y + 1 < kFrameHeight || end <= kFrameWidth - 4; }
 };
 
 // The run of row y (inside 0..674) from column left to right (left < right); false when
 // nothing of it is inside the frame.
-inline bool rowRun(int32_t y, int32_t left, int32_t right, RenderTarget target, RowRun& run) {
+[[gnu::always_inline]] inline bool rowRun(int32_t y, int32_t left, int32_t right,
+                                          RenderTarget target, RowRun& run) {
     if (left >= kFrameWidth || right <= 0) return false;
     int32_t first = left < 0 ? 0 : left;
     int32_t end = right > kFrameWidth ? kFrameWidth : right;
     int32_t offset = y * kFrameWidth + first;
-    // On any row but the last, or three columns short of the last row's end, a group of
-    // four starting at any visited pixel stays inside the buffers.
-    bool tailInBuffer = y + 1 < kFrameHeight || end <= kFrameWidth - 4;
-    run = {right - left, first - left,           end - first,
-           tailInBuffer, target.pixels + offset, target.depth + offset};
+    run = {right - left, first - left,           end - first,          y,
+           end,          target.pixels + offset, target.depth + offset};
     return true;
 }
 
