@@ -27,9 +27,6 @@ struct ProjectedVertex {
 // Rotation step per frame, one unit in the last place below the float nearest pi/128.
 constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
 
-// What a 16-bit rounding gives when the value does not fit (or is not a number).
-constexpr int16_t kShortOverflow = -32768;
-
 // Draws the frame for settings.frameCounter into the frame and depth buffers from the
 // mesh store. Nothing is allocated.
 void renderFrame(const ViewSettings& settings);
@@ -41,9 +38,6 @@ void clearFrameBuffers(const ViewSettings& settings);
 // This frame's rotated vertices and normals (one per mesh vertex).
 const Float3* rotatedVertices();
 const Float3* rotatedNormals();
-
-// round(value) to nearest even as a signed 16-bit value; -32768 when it does not fit.
-int16_t roundToShort(double value);
 
 // The steps of renderFrame, for tests and benchmarks.
 

@@ -9,6 +9,7 @@
 
 #include "pipeline/frame.h"
 #include "scene/mesh.h"
+#include "scene/rounding.h"
 #include "shading/trail.h"
 
 namespace {
