@@ -193,15 +193,17 @@ struct FlatFloatEdge {
 
 }  // namespace
 
-void flatSpan(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+void flatSpan(int32_t y, const FlatEnd& a, const FlatEnd& b, uint32_t colour, RenderTarget target) {
+    if (!rowInFrame(y)) return;
     flatRow(y, a.x, a.z16_16, b.x, b.z16_16, _mm_set1_epi32(int32_t(colour | kOpaque)), target);
 }
 
-void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target) {
+void flatSpanScalar(int32_t y, const FlatEnd& a, const FlatEnd& b, uint32_t colour,
+                    RenderTarget target) {
+    FlatEnd left = a, right = b;
     RowRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    FlatDepth d = flatDepth(a, b, run);
+    if (!beginSpan(y, left, right, target, run)) return;
+    FlatDepth d = flatDepth(left, right, run);
     uint32_t pixel = colour | kOpaque;
     int32_t z = d.z16_16;
     for (int32_t i = 0; i < run.count; ++i, z = wrapAdd(z, d.step16_16)) {
@@ -211,17 +213,18 @@ void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarg
     }
 }
 
-void flatSpanFloatDepth(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
+void flatSpanFloatDepth(int32_t y, const FlatFloatEnd& a, const FlatFloatEnd& b, uint32_t colour,
                         RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+    if (!rowInFrame(y)) return;
     flatFloatRow(y, a.x, a.z, b.x, b.z, colour | kOpaque, target);
 }
 
-void flatSpanFloatDepthScalar(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
-                              RenderTarget target) {
+void flatSpanFloatDepthScalar(int32_t y, const FlatFloatEnd& a, const FlatFloatEnd& b,
+                              uint32_t colour, RenderTarget target) {
+    FlatFloatEnd left = a, right = b;
     RowRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    FloatDepth d = floatDepth(a.z, b.z, run.width, run.clipped);
+    if (!beginSpan(y, left, right, target, run)) return;
+    FloatDepth d = floatDepth(left.z, right.z, run.width, run.clipped);
     uint32_t pixel = colour | kOpaque;
     // Pixel i takes lane i mod 4, which moves on by four increments after every use.
     float lane[4];
@@ -254,12 +257,12 @@ void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour, Ren
 
 void drawFlatTriangleScalar(const FlatVertex v[3], uint32_t colour, RenderTarget target) {
     walkTriangle<ReferenceFlatEdge>(
-        v, [&](int32_t y, FlatEnd a, FlatEnd b) { flatSpanScalar(y, colour, a, b, target); });
+        v, [&](int32_t y, FlatEnd a, FlatEnd b) { flatSpanScalar(y, a, b, colour, target); });
 }
 
 void drawFlatTriangleFloatDepthScalar(const FlatFloatVertex v[3], uint32_t colour,
                                       RenderTarget target) {
     walkTriangle<ReferenceFlatFloatEdge>(v, [&](int32_t y, FlatFloatEnd a, FlatFloatEnd b) {
-        flatSpanFloatDepthScalar(y, colour, a, b, target);
+        flatSpanFloatDepthScalar(y, a, b, colour, target);
     });
 }

@@ -206,21 +206,23 @@ __m128i endLanes(const GouraudEnd& e) {
 
 }  // namespace
 
-void gouraudSpan(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+void gouraudSpan(int32_t y, const GouraudEnd& a, const GouraudEnd& b, RenderTarget target) {
+    if (!rowInFrame(y)) return;
     if (fitsLanes(a) && fitsLanes(b)) {
         gouraudRow(y, a.x, endLanes(a), b.x, endLanes(b), target);
         return;
     }
+    GouraudEnd left = a, right = b;
     RowRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    drawLanes(run, GouraudLanes(gouraudRun(a, b, run)));
+    if (!beginSpan(y, left, right, target, run)) return;
+    drawLanes(run, GouraudLanes(gouraudRun(left, right, run)));
 }
 
-void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
+void gouraudSpanScalar(int32_t y, const GouraudEnd& a, const GouraudEnd& b, RenderTarget target) {
+    GouraudEnd left = a, right = b;
     RowRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    GouraudRun s = gouraudRun(a, b, run);
+    if (!beginSpan(y, left, right, target, run)) return;
+    GouraudRun s = gouraudRun(left, right, run);
     int32_t z = s.z24_8, r = s.r.value24_8, g = s.g.value24_8, bl = s.b.value24_8;
     for (int32_t i = 0; i < run.count; ++i) {
         if (z < run.depth[i]) {

@@ -148,23 +148,25 @@ __m128i endLanes(const TexturedEnd& e) {
 
 }  // namespace
 
-void texturedSpan(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+void texturedSpan(int32_t y, const TexturedEnd& a, const TexturedEnd& b, const uint32_t* map,
                   RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+    if (!rowInFrame(y)) return;
     if (fitsLanes(a) && fitsLanes(b)) {
         texturedRow(y, a.x, endLanes(a), b.x, endLanes(b), map, target);
         return;
     }
+    TexturedEnd left = a, right = b;
     RowRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    drawLanes(run, TexturedLanes(texturedRun(a, b, run), map));
+    if (!beginSpan(y, left, right, target, run)) return;
+    drawLanes(run, TexturedLanes(texturedRun(left, right, run), map));
 }
 
-void texturedSpanScalar(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+void texturedSpanScalar(int32_t y, const TexturedEnd& a, const TexturedEnd& b, const uint32_t* map,
                         RenderTarget target) {
+    TexturedEnd left = a, right = b;
     RowRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    TexturedRun s = texturedRun(a, b, run);
+    if (!beginSpan(y, left, right, target, run)) return;
+    TexturedRun s = texturedRun(left, right, run);
     int32_t u = s.u24_8, v = s.v24_8, z = s.z24_8;
     for (int32_t i = 0; i < run.count; ++i) {
         if (z < run.depth[i]) {
@@ -188,7 +190,8 @@ void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, Render
 void drawTexturedTriangleScalar(const TexturedVertex v[3], const uint32_t* map,
                                 RenderTarget target) {
     if (!insideMap(v)) return;
-    walkTriangle<ReferenceTexturedEdge>(v, [&](int32_t y, TexturedEnd a, TexturedEnd b) {
-        texturedSpanScalar(y, a, b, map, target);
-    });
+    walkTriangle<ReferenceTexturedEdge>(v,
+                                        [&](int32_t y, const TexturedEnd& a, const TexturedEnd& b) {
+                                            texturedSpanScalar(y, a, b, map, target);
+                                        });
 }
