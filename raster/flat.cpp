@@ -139,13 +139,8 @@ struct FlatEdge {
 // Row y between two ends, each its column and 16.16 depth; any 32-bit depths.
 [[gnu::always_inline]] inline void flatRow(int32_t y, int32_t xa, int32_t za, int32_t xb,
                                            int32_t zb, __m128i colour, RenderTarget target) {
-    if (xa == xb) return;
-    if (xa > xb) {
-        std::swap(xa, xb);
-        std::swap(za, zb);
-    }
     RowRun run;
-    if (!rowRun(y, xa, xb, target, run)) return;
+    if (!orderedRowRun(y, xa, za, xb, zb, target, run)) return;
     int32_t step = divideTruncating(int64_t(zb) - za, divisionReciprocal(run.width));
     int32_t z = advancedBy(za, step, run.clipped);
     drawLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
@@ -181,13 +176,8 @@ struct FlatFloatEdge {
 
 [[gnu::always_inline]] inline void flatFloatRow(int32_t y, int32_t xa, float za, int32_t xb,
                                                 float zb, uint32_t colour, RenderTarget target) {
-    if (xa == xb) return;
-    if (xa > xb) {
-        std::swap(xa, xb);
-        std::swap(za, zb);
-    }
     RowRun run;
-    if (!rowRun(y, xa, xb, target, run)) return;
+    if (!orderedRowRun(y, xa, za, xb, zb, target, run)) return;
     drawLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
 }
 

@@ -179,14 +179,9 @@ struct GouraudRowLanes {
 // advance is smaller than the span's own difference, so it fits 32 bits).
 [[gnu::always_inline]] inline void gouraudRow(int32_t y, int32_t xa, __m128i a, int32_t xb,
                                               __m128i b, RenderTarget target) {
-    if (xa == xb) return;
-    if (xa > xb) {
-        std::swap(xa, xb);
-        std::swap(a, b);
-    }
     RowRun run;
-    if (!rowRun(y, xa, xb, target, run)) return;
-    __m128i step = divideLanes(_mm_sub_epi32(b, a), divisionReciprocal(run.width));
+    if (!orderedRowRun(y, xa, a, xb, b, target, run)) return;
+    __m128i step = rowLaneSteps(a, b, run);
     if (run.clipped > 0) {
         a = _mm_add_epi32(a, wholeChannels(mulLow32(step, _mm_set1_epi32(run.clipped))));
     }

@@ -31,11 +31,6 @@ int32_t lane(__m128i v) {
     return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(k, k, k, k)));
 }
 
-// value + step * n per lane, modulo 2^32.
-inline __m128i advanceLanes(__m128i value, __m128i step, int n) {
-    return _mm_add_epi32(value, mulLow32(step, _mm_set1_epi32(n)));
-}
-
 // A positive integer below 2^24 in every lane, exactly.
 inline __m128 broadcastFloat(int n) {
     __m128 f = _mm_cvtsi32_ss(_mm_setzero_ps(), n);

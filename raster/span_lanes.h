@@ -69,6 +69,17 @@ inline __m128i mulLow32(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
+// value + step * n per lane, modulo 2^32.
+inline __m128i advanceLanes(__m128i value, __m128i step, int n) {
+    return _mm_add_epi32(value, mulLow32(step, _mm_set1_epi32(n)));
+}
+
+// The per-pixel steps of lanes going from `left` to `right` across a row, truncating
+// toward zero; every lane's difference must fit 32 bits.
+inline __m128i rowLaneSteps(__m128i left, __m128i right, const RowRun& run) {
+    return divideLanes(_mm_sub_epi32(right, left), divisionReciprocal(run.width));
+}
+
 // Four attributes of one pixel (a vector per pixel, one attribute per lane) turned into
 // four lanes per attribute: `a` holds attribute 0 of pixels 0..3, `b` attribute 1, and
 // so on. Pixel k is start + k * step, modulo 2^32; each group adds four increments.

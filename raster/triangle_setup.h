@@ -137,15 +137,27 @@ struct RowRun {
     return true;
 }
 
+// The run of row y (inside 0..674) between columns xa and xb in either order, each with
+// what goes with it (`a` and `b`, exchanged when the columns are); false when the columns
+// are equal or nothing of the row is inside the frame.
+template <typename Value>
+[[gnu::always_inline]] inline bool orderedRowRun(int32_t y, int32_t xa, Value& a, int32_t xb,
+                                                 Value& b, RenderTarget target, RowRun& run) {
+    if (xa == xb) return false;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(a, b);
+    }
+    return rowRun(y, xa, xb, target, run);
+}
+
 // The ends of row y ordered so that `left` has the smaller column (`End` has it in `x`),
 // and the row clipped into `run`; false when nothing is left to draw: rows outside
 // 0..674, equal columns, L >= 1200 and R <= 0. Columns are floors of 24.8 positions, so
 // their difference fits 32 bits.
 template <typename End>
 bool beginSpan(int32_t y, End& left, End& right, RenderTarget target, RowRun& run) {
-    if (!rowInFrame(y) || left.x == right.x) return false;
-    if (left.x > right.x) std::swap(left, right);
-    return rowRun(y, left.x, right.x, target, run);
+    return rowInFrame(y) && orderedRowRun(y, left.x, left, right.x, right, target, run);
 }
 
 // The per-pixel increment of an attribute across a span, truncating toward zero, with
