@@ -11,7 +11,7 @@ namespace {
 
 // A pixel of a bump row: the bump light at its coordinates, black where that leaves the map
 // (its depth still hides what lies behind).
-struct BumpPixel : MapRow {
+struct BumpPixel : MapCoords {
     const uint32_t* highlight;
     const uint8_t* heights;
 
@@ -31,7 +31,7 @@ struct BumpPixel : MapRow {
 
 [[gnu::always_inline]] inline void bumpRow(const MapRow& row, const uint32_t* highlight,
                                            const uint8_t* heights) {
-    drawMapRow<MapLanes<BumpPixel>>(row.run, BumpPixel{row, highlight, heights});
+    drawMapRow<MapLanes<BumpPixel>>(row.run, BumpPixel{row.at, highlight, heights});
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ inline TwinEnd<5> twinEnd(const MapSpanEnd& e) {
     return {e.x, {e.z24_8, e.tu24_8, e.tv24_8, e.nu24_8, e.nv24_8}};
 }
 
-// A row of the bump or double-texture drawer after clipping, every value given at its first
-// pixel; as a pixel of drawPixelByPixel, the pixel it has stepped to.
-struct MapRow {
-    RowRun run;
+// Depth and the four coordinates of a bump or double-texture row at one pixel, and their
+// steps; as a pixel of drawPixelByPixel, the pixel they have stepped to. Kept apart from
+// the row's run so that the lanes can carry a copy in registers.
+struct MapCoords {
     int32_t z, zStep;
     __m128i coords, coordStep;  // tu, tv, nu, nv
 
@@ -103,20 +103,27 @@ struct MapRow {
     }
 };
 
+// A row of the bump or double-texture drawer after clipping, its values at its first pixel.
+struct MapRow {
+    RowRun run;
+    MapCoords at;
+};
+
 // Sets up row y of the frame from its left to its right end; false when it draws nothing.
 // Depth steps by a truncating division, the coordinates by rounded single-precision
 // quotients.
 [[gnu::always_inline]] inline bool startMapRow(int y, const MapEnd& left, const MapEnd& right,
                                                RenderTarget target, MapRow& row) {
-    if (left.x == right.x || !rowRun(y, left.x, right.x, target, row.run)) return false;
+    if (!rowRun(y, left.x, right.x, target, row.run)) return false;
     const int32_t width = row.run.width, clipped = row.run.clipped;
-    row.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
-    row.coords = left.coords;
-    row.zStep = divideTruncating(int64_t(right.z) - left.z, divisionReciprocal(width));
-    row.z = left.z;
+    MapCoords& at = row.at;
+    at.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
+    at.coords = left.coords;
+    at.zStep = divideTruncating(int64_t(right.z) - left.z, divisionReciprocal(width));
+    at.z = left.z;
     if (clipped != 0) {
-        row.coords = advanceLanes(row.coords, row.coordStep, clipped);
-        row.z = advancedBy(row.z, row.zStep, clipped);
+        at.coords = advanceLanes(at.coords, at.coordStep, clipped);
+        at.z = advancedBy(at.z, at.zStep, clipped);
     }
     return true;
 }
@@ -127,25 +134,22 @@ template <typename Pixel>
 struct MapLanes {
     __m128i z, zGroupStep;
     AttributeLanes coords;  // a: tu, b: tv, c: nu, d: nv
-    Pixel rest;
+    Pixel at;               // the row stepped to the group's first pixel
 
-    static constexpr LaneTail kTail = LaneTail::PixelByPixel;
     [[gnu::always_inline]] explicit MapLanes(const Pixel& first)
         : z(integerLanes(first.z, first.zStep)),
           zGroupStep(integerGroupStep(first.zStep)),
           coords(first.coords, first.coordStep),
-          rest(first) {}
+          at(first) {}
     __m128i nearer(__m128i stored) const { return nearerInteger(z, stored); }
     __m128i depth() const { return z; }
-    [[gnu::always_inline]] __m128i pixels() const { return rest.colours(coords); }
+    [[gnu::always_inline]] __m128i pixels() const { return at.colours(coords); }
     void advance() {
         z = _mm_add_epi32(z, zGroupStep);
         coords.advance();
-        rest.stepFour();
+        at.stepFour();
     }
-    [[gnu::always_inline]] void drawRest(const RowRun& run, int32_t first) const {
-        drawPixelByPixel(run, first, rest);
-    }
+    Pixel rest() const { return at; }
 };
 
 // A span of the bump or double-texture drawer: row y between two ends in either order,

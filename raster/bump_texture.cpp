@@ -79,7 +79,7 @@ TwoVectorEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
 }
 
 // A pixel of a bump-and-texture row: a = (column, depth, hu, hv), b = (nu, nv, tu, tv).
-struct BumpTexturePixel : TwoVectorRow {
+struct BumpTexturePixel : TwoVectorCoords {
     const uint32_t* highlight;
     const uint8_t* heights;
     const uint32_t* texture;
@@ -109,7 +109,7 @@ struct BumpTexturePixel : TwoVectorRow {
                                                   const uint32_t* highlight, const uint8_t* heights,
                                                   const uint32_t* texture) {
     drawMapRow<TwoVectorLanes<BumpTexturePixel>>(
-        row.run, BumpTexturePixel{row, highlight, heights, texture});
+        row.run, BumpTexturePixel{row.at, highlight, heights, texture});
 }
 
 }  // namespace

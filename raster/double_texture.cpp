@@ -12,7 +12,7 @@ namespace {
 
 // A pixel of a double-texture row: the texture texel at (tu, tv) times the highlight texel
 // at (nu, nv).
-struct DoubleTexturePixel : MapRow {
+struct DoubleTexturePixel : MapCoords {
     const uint32_t* highlight;
     const uint32_t* texture;
 
@@ -34,7 +34,7 @@ constexpr int kShortestDoubleTextureGroupedRow = 4;
 [[gnu::always_inline]] inline void doubleTextureRow(const MapRow& row, const uint32_t* highlight,
                                                     const uint32_t* texture) {
     drawMapRow<MapLanes<DoubleTexturePixel>, kShortestDoubleTextureGroupedRow>(
-        row.run, DoubleTexturePixel{row, highlight, texture});
+        row.run, DoubleTexturePixel{row.at, highlight, texture});
 }
 
 }  // namespace

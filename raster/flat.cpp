@@ -80,7 +80,6 @@ struct FlatLanes {
     __m128i depth() const { return z16_16; }
     __m128i pixels() const { return colour; }
     void advance() { z16_16 = _mm_add_epi32(z16_16, groupStep16_16); }
-    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
@@ -101,7 +100,6 @@ struct FloatLanes {
     __m128i depth() const { return _mm_castps_si128(z); }
     __m128i pixels() const { return colour; }
     void advance() { z = _mm_add_ps(z, groupStep); }
-    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) {
         return std::bit_cast<float>(depth) < std::bit_cast<float>(stored);
     }

@@ -107,7 +107,6 @@ struct GouraudLanes {
         g.advance();
         b.advance();
     }
-    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
@@ -169,7 +168,6 @@ struct GouraudRowLanes {
         p2 = _mm_add_epi32(p2, groupStep);
         p3 = _mm_add_epi32(p3, groupStep);
     }
-    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 

@@ -111,7 +111,7 @@ __m128i shadeTexels4(__m128i texels, __m128i b24_8, __m128i g24_8, __m128i r24_8
 }
 
 // A pixel of a Gouraud-textured row: a = (column, depth, u, v), b = (b, g, r, 0).
-struct GouraudTexturedPixel : TwoVectorRow {
+struct GouraudTexturedPixel : TwoVectorCoords {
     const uint32_t* texture;
 
     [[gnu::always_inline]] uint32_t colour() const {
@@ -127,7 +127,8 @@ struct GouraudTexturedPixel : TwoVectorRow {
 
 [[gnu::always_inline]] inline void gouraudTexturedRow(const TwoVectorRow& row,
                                                       const uint32_t* texture) {
-    drawMapRow<TwoVectorLanes<GouraudTexturedPixel>>(row.run, GouraudTexturedPixel{row, texture});
+    drawMapRow<TwoVectorLanes<GouraudTexturedPixel>>(row.run,
+                                                     GouraudTexturedPixel{row.at, texture});
 }
 
 }  // namespace

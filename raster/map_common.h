@@ -113,16 +113,19 @@ template <typename Pixel>
 // small faces setting up the lanes costs more than a group saves.
 constexpr int kShortestGroupedRow = 8;
 
-// A map drawer's row: drawLanes with `Lanes`, made from the row's first pixel and
-// carrying a copy of it for the last pixels (LaneTail::PixelByPixel), or pixel by pixel
-// when the row is shorter than `shortest`.
+// A map drawer's row: drawGroups with `Lanes`, made from the row's first pixel and
+// stepping a copy of it (`rest()`) along, then the last count mod 4 pixels one by one from
+// that copy; a row shorter than `shortest` goes pixel by pixel all along. Its pixels cost
+// more in lanes than one by one, so the masked last group of drawLanes does not pay here.
 template <typename Lanes, int shortest = kShortestGroupedRow, typename Pixel>
-[[gnu::always_inline]] inline void drawMapRow(const RowRun& run, const Pixel& first) {
-    if (run.count < shortest) {
-        drawPixelByPixel(run, 0, first);
-        return;
+[[gnu::always_inline]] inline void drawMapRow(const RowRun& run, Pixel pixel) {
+    int32_t first = 0;
+    if (run.count >= shortest) {
+        Lanes lanes(pixel);
+        first = drawGroups(run, lanes);
+        pixel = lanes.rest();
     }
-    drawLanes(run, Lanes(first));
+    drawPixelByPixel(run, first, pixel);
 }
 
 // The drawers whose values take two vectors (Gouraud-textured, bump and texture): a
@@ -133,10 +136,10 @@ struct TwoVectorEnd {
     __m128i a, b;
 };
 
-// A row of those drawers after clipping, every value given at its first pixel; as a pixel
-// of drawPixelByPixel, the pixel it has stepped to. Depth also steps on its own there.
-struct TwoVectorRow {
-    RowRun run;
+// The two vectors of such a row at one pixel, and their steps; as a pixel of
+// drawPixelByPixel, the pixel they have stepped to, depth stepping on its own there. Kept
+// apart from the row's run so that the lanes can carry a copy in registers.
+struct TwoVectorCoords {
     __m128i a, aStep, b, bStep;
     int32_t z, zStep;
 
@@ -158,21 +161,28 @@ struct TwoVectorRow {
     }
 };
 
+// A row of those drawers after clipping, its values at its first pixel.
+struct TwoVectorRow {
+    RowRun run;
+    TwoVectorCoords at;
+};
+
 // Row y from its left to its right end; false when it draws nothing. steps(left, right,
 // width, aStep, bStep) gives the per-pixel steps of the two vectors.
 template <typename Steps>
 [[gnu::always_inline]] inline bool startTwoVectorRow(int y, const TwoVectorEnd& left,
                                                      const TwoVectorEnd& right, RenderTarget target,
                                                      TwoVectorRow& row, Steps steps) {
-    if (left.x == right.x || !rowRun(y, left.x, right.x, target, row.run)) return false;
-    steps(left, right, row.run.width, row.aStep, row.bStep);
-    row.a = left.a;
-    row.b = left.b;
+    if (!rowRun(y, left.x, right.x, target, row.run)) return false;
+    TwoVectorCoords& at = row.at;
+    steps(left, right, row.run.width, at.aStep, at.bStep);
+    at.a = left.a;
+    at.b = left.b;
     if (row.run.clipped != 0) {
-        row.a = advanceLanes(row.a, row.aStep, row.run.clipped);
-        row.b = advanceLanes(row.b, row.bStep, row.run.clipped);
+        at.a = advanceLanes(at.a, at.aStep, row.run.clipped);
+        at.b = advanceLanes(at.b, at.bStep, row.run.clipped);
     }
-    row.takeDepth();
+    at.takeDepth();
     return true;
 }
 
@@ -180,23 +190,22 @@ template <typename Steps>
 template <typename Pixel>
 struct TwoVectorLanes {
     AttributeLanes a, b;  // depth in a.b
-    Pixel rest;
+    Pixel at;             // the row stepped to the group's first pixel
 
-    static constexpr LaneTail kTail = LaneTail::PixelByPixel;
     [[gnu::always_inline]] explicit TwoVectorLanes(const Pixel& first)
-        : a(first.a, first.aStep), b(first.b, first.bStep), rest(first) {}
+        : a(first.a, first.aStep), b(first.b, first.bStep), at(first) {}
     __m128i nearer(__m128i stored) const { return nearerInteger(a.b, stored); }
     __m128i depth() const { return a.b; }
-    [[gnu::always_inline]] __m128i pixels() const { return rest.colours(a, b); }
+    [[gnu::always_inline]] __m128i pixels() const { return at.colours(a, b); }
     void advance() {
         a.advance();
         b.advance();
-        rest.stepFour();
+        at.stepFour();
     }
-    [[gnu::always_inline]] void drawRest(const RowRun& run, int32_t first) const {
-        Pixel pixel = rest;
+    Pixel rest() const {
+        Pixel pixel = at;
         pixel.takeDepth();
-        drawPixelByPixel(run, first, pixel);
+        return pixel;
     }
 };
 
@@ -224,7 +233,7 @@ inline __m128i multiplyBytes4(__m128i a, __m128i b) {
 // Asks for the cache lines of the row below, where the face goes on: the buffers are far
 // larger than the caches, and a row of a small face seldom shares a line with the one above.
 inline void prefetchNextRow(RenderTarget target, const RowRun& run) {
-    int below = std::min(int(run.depth - target.depth) + kFrameWidth, kFramePixels - 1);
+    int below = std::min(run.offset + kFrameWidth, kFramePixels - 1);
     _mm_prefetch(reinterpret_cast<const char*>(target.depth + below), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(target.pixels + below), _MM_HINT_T0);
 }

@@ -113,32 +113,17 @@ struct AttributeLanes {
     }
 };
 
-// How drawLanes draws the last count mod 4 pixels of a row.
-enum class LaneTail {
-    // One more group masked to them where that group stays inside the buffers (its lanes
-    // past the row rewrite what they loaded, so nothing there changes); one by one with
-    // the values of that group's lanes where it would not.
-    MaskedGroup,
-    // One by one from the drawer's own per-pixel stepping: for drawers whose pixels cost
-    // more in lanes than one at a time.
-    PixelByPixel,
-};
-
-// The 4-wide loop of every span: draws the row's pixels in groups of four with `lanes`,
-// which provides
+// The 4-wide loop of every span: draws the row's whole groups of four with `lanes`, which
+// provides
 //   __m128i nearer(__m128i stored)  lanes whose depth is below the stored one (all ones)
 //   __m128i depth(), pixels()        the four depths and pixels
 //   void advance()                   moves on by four pixels
-//   static constexpr LaneTail kTail  how the last count mod 4 pixels go, and with it
-//     static bool nearerOne(int32_t depth, int32_t stored)   (MaskedGroup) the same test
-//                                                            for one pixel, or
-//     void drawRest(const RowRun& run, int32_t first)        (PixelByPixel) pixels first
-//                                                            .. count - 1 one by one.
-// Groups that pass nowhere store nothing and compute no pixels; in groups that pass in
-// part, failing lanes rewrite what they loaded, so both buffers keep their values there.
+// and returns the first pixel not drawn (count rounded down to a multiple of four). Groups
+// that pass nowhere store nothing and compute no pixels; in groups that pass in part,
+// failing lanes rewrite what they loaded, so both buffers keep their values there.
 // Inlined by force: a call per row costs a face of a few pixels per row dearly.
 template <typename Lanes>
-[[gnu::always_inline]] inline void drawLanes(const RowRun& run, Lanes lanes) {
+[[gnu::always_inline]] inline int32_t drawGroups(const RowRun& run, Lanes& lanes) {
     int32_t i = 0;
     for (; i + 4 <= run.count; i += 4) {
         __m128i stored = load4(run.depth + i);
@@ -153,29 +138,35 @@ template <typename Lanes>
         }
         lanes.advance();
     }
+    return i;
+}
+
+// A row drawn in lanes to its end: drawGroups, then the last count mod 4 pixels as one
+// more group masked to them where that group stays inside the buffers (its lanes past the
+// row rewrite what they loaded, so nothing there changes), or else one by one with the
+// values of that group's lanes; `Lanes::nearerOne(depth, stored)` is the depth test of
+// one pixel.
+template <typename Lanes>
+[[gnu::always_inline]] inline void drawLanes(const RowRun& run, Lanes lanes) {
+    int32_t i = drawGroups(run, lanes);
     if (i == run.count) return;
-    if constexpr (Lanes::kTail == LaneTail::PixelByPixel) {
-        lanes.drawRest(run, i);
-    } else {
-        if (run.tailInBuffer()) {
-            __m128i inRow =
-                _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), _mm_setr_epi32(0, 1, 2, 3));
-            __m128i stored = load4(run.depth + i);
-            __m128i mask = _mm_and_si128(lanes.nearer(stored), inRow);
-            if (_mm_movemask_epi8(mask) == 0) return;
-            storeSelected(run.depth + i, mask, lanes.depth(), stored);
-            storeSelected(run.pixels + i, mask, lanes.pixels(), load4(run.pixels + i));
-            return;
-        }
-        alignas(16) int32_t depth[4];
-        alignas(16) uint32_t pixel[4];
-        store4(depth, lanes.depth());
-        store4(pixel, lanes.pixels());
-        for (int32_t k = 0; i < run.count; ++i, ++k) {
-            if (!Lanes::nearerOne(depth[k], run.depth[i])) continue;
-            run.pixels[i] = pixel[k];
-            run.depth[i] = depth[k];
-        }
+    if (run.tailInBuffer()) {
+        __m128i inRow = _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), _mm_setr_epi32(0, 1, 2, 3));
+        __m128i stored = load4(run.depth + i);
+        __m128i mask = _mm_and_si128(lanes.nearer(stored), inRow);
+        if (_mm_movemask_epi8(mask) == 0) return;
+        storeSelected(run.depth + i, mask, lanes.depth(), stored);
+        storeSelected(run.pixels + i, mask, lanes.pixels(), load4(run.pixels + i));
+        return;
+    }
+    alignas(16) int32_t depth[4];
+    alignas(16) uint32_t pixel[4];
+    store4(depth, lanes.depth());
+    store4(pixel, lanes.pixels());
+    for (int32_t k = 0; i < run.count; ++i, ++k) {
+        if (!Lanes::nearerOne(depth[k], run.depth[i])) continue;
+        run.pixels[i] = pixel[k];
+        run.depth[i] = depth[k];
     }
 }
 

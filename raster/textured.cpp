@@ -92,7 +92,6 @@ struct TexturedLanes {
         v24_8 = _mm_add_epi32(v24_8, vGroupStep);
         z24_8 = _mm_add_epi32(z24_8, zGroupStep);
     }
-    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
@@ -114,7 +113,6 @@ struct TexturedRowLanes {
     __m128i depth() const { return uvz.c; }
     __m128i pixels() const { return fetchTexels(map, uvz.a, uvz.b); }
     void advance() { uvz.advance(); }
-    static constexpr LaneTail kTail = LaneTail::MaskedGroup;
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 

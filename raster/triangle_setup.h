@@ -115,6 +115,7 @@ struct RowRun {
     int32_t clipped;   // columns cut off left of 0
     int32_t count;     // pixels visited
     int32_t y, end;    // the row, and the column after the last visited pixel
+    int32_t offset;    // the first visited pixel's place in the buffers
     uint32_t* pixels;  // the first visited pixel
     int32_t* depth;    // and its depth entry
 
@@ -124,16 +125,17 @@ struct RowRun {
     bool tailInBuffer() const { return y + 1 < kFrameHeight || end <= kFrameWidth - 4; }
 };
 
-// The run of row y (inside 0..674) from column left to right (left < right); false when
-// nothing of it is inside the frame.
+// The run of row y (inside 0..674) from column left to right (left <= right); false when
+// nothing of it is inside the frame: no width, or wholly left or right of it, all of which
+// leave no pixel between the clipped ends.
 [[gnu::always_inline]] inline bool rowRun(int32_t y, int32_t left, int32_t right,
                                           RenderTarget target, RowRun& run) {
-    if (left >= kFrameWidth || right <= 0) return false;
     int32_t first = left < 0 ? 0 : left;
     int32_t end = right > kFrameWidth ? kFrameWidth : right;
+    if (end <= first) return false;
     int32_t offset = y * kFrameWidth + first;
-    run = {right - left, first - left,           end - first,          y,
-           end,          target.pixels + offset, target.depth + offset};
+    run = {right - left, first - left,           end - first,          y, end,
+           offset,       target.pixels + offset, target.depth + offset};
     return true;
 }
 
@@ -143,7 +145,6 @@ struct RowRun {
 template <typename Value>
 [[gnu::always_inline]] inline bool orderedRowRun(int32_t y, int32_t xa, Value& a, int32_t xb,
                                                  Value& b, RenderTarget target, RowRun& run) {
-    if (xa == xb) return false;
     if (xa > xb) {
         std::swap(xa, xb);
         std::swap(a, b);
