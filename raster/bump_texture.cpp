@@ -13,19 +13,8 @@ using namespace raster_detail;
 namespace {
 
 // An edge's eight 24.8 values in two vectors, so that a row step is two additions.
-struct BumpTextureEdge {
-    __m128i xzh, xzhStep;  // column, depth, height-map u and v
-    __m128i nt, ntStep;    // normal-map u and v, texture u and v
-
-    void step() {
-        xzh = _mm_add_epi32(xzh, xzhStep);
-        nt = _mm_add_epi32(nt, ntStep);
-    }
-    void skip(int rows) {
-        xzh = advanceLanes(xzh, xzhStep, rows);
-        nt = advanceLanes(nt, ntStep, rows);
-    }
-    int column() const { return lane<0>(xzh) >> kFrac24_8; }
+// a: column, depth, height-map u and v; b: normal-map u and v, texture u and v.
+struct BumpTextureEdge : TwoVectorEdge {
     static BumpTextureEdge between(const BumpTextureVertex& from, const BumpTextureVertex& to);
 };
 
@@ -38,11 +27,11 @@ struct BumpTextureEdge {
     BumpTextureEdge e;
     __m128i fromH = _mm_setr_epi32(screenX(from.p), from.z, from.hu, from.hv);
     __m128i fromNt = _mm_setr_epi32(from.nu, from.nv, from.tu, from.tv);
-    e.xzh = _mm_slli_epi32(fromH, kFrac24_8);
-    e.nt = _mm_slli_epi32(fromNt, kFrac24_8);
+    e.a = _mm_slli_epi32(fromH, kFrac24_8);
+    e.b = _mm_slli_epi32(fromNt, kFrac24_8);
     int dy = edgeRows(from, to);
     if (dy == 0) {
-        e.xzhStep = e.ntStep = _mm_setzero_si128();
+        e.aStep = e.bStep = _mm_setzero_si128();
         return e;
     }
     __m128 rowsPer255 = _mm_div_ss(_mm_cvtsi32_ss(_mm_setzero_ps(), dy), _mm_set_ss(255.0f));
@@ -50,33 +39,26 @@ struct BumpTextureEdge {
     __m128i deltaH = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
                                     to.hu - from.hu, to.hv - from.hv);
     __m128i deltaNt = _mm_sub_epi32(_mm_setr_epi32(to.nu, to.nv, to.tu, to.tv), fromNt);
-    e.xzhStep = roundedQuotients(deltaH, rowsPer255);
-    e.ntStep = roundedQuotients(deltaNt, rowsPer255);
+    e.aStep = roundedQuotients(deltaH, rowsPer255);
+    e.bStep = roundedQuotients(deltaNt, rowsPer255);
     return e;
 }
 
-// A crossing: integer column, then (anything, depth, hu, hv) and (nu, nv, tu, tv) in 24.8.
-TwoVectorEnd bumpTextureEnd(const BumpTextureEdge& e) {
-    return {e.column(), e.xzh, e.nt};
-}
+// A span end as a crossing: integer column, then (anything, depth, hu, hv) and (nu, nv, tu, tv)
+// in 24.8.
 TwoVectorEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
     return {e.x, _mm_setr_epi32(0, e.z24_8, e.hu24_8, e.hv24_8),
             _mm_setr_epi32(e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8)};
 }
 
-// Sets up row y of the frame from its left to its right end; false when it draws nothing.
-// All seven steps are single-precision quotients rounded to nearest.
-[[gnu::always_inline]] inline bool startRow(int y, const TwoVectorEnd& left,
-                                            const TwoVectorEnd& right, RenderTarget target,
-                                            TwoVectorRow& row) {
-    return startTwoVectorRow(y, left, right, target, row,
-                             [](const TwoVectorEnd& l, const TwoVectorEnd& r, int32_t width,
-                                __m128i& xzhStep, __m128i& ntStep) {
-                                 __m128 w = widthAsFloat(width);
-                                 xzhStep = roundedQuotients(_mm_sub_epi32(r.a, l.a), w);
-                                 ntStep = roundedQuotients(_mm_sub_epi32(r.b, l.b), w);
-                             });
-}
+// A row's steps over its width: all seven are single-precision quotients rounded to
+// nearest.
+constexpr auto kRowSteps = [](const TwoVectorEnd& l, const TwoVectorEnd& r, int32_t width,
+                              __m128i& xzhStep, __m128i& ntStep) {
+    __m128 w = widthAsFloat(width);
+    xzhStep = roundedQuotients(_mm_sub_epi32(r.a, l.a), w);
+    ntStep = roundedQuotients(_mm_sub_epi32(r.b, l.b), w);
+};
 
 // A pixel of a bump-and-texture row: a = (column, depth, hu, hv), b = (nu, nv, tu, tv).
 struct BumpTexturePixel : TwoVectorCoords {
@@ -120,7 +102,7 @@ void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEn
     twoVectorSpan(
         y, bumpTextureEnd(a), bumpTextureEnd(b),
         [&](int y, const TwoVectorEnd& left, const TwoVectorEnd& right, TwoVectorRow& row) {
-            return startRow(y, left, right, target, row);
+            return startTwoVectorRow(y, left, right, target, row, kRowSteps);
         },
         [&](const TwoVectorRow& row) { bumpTextureRow(row, highlight, heights, texture); });
 }
@@ -149,7 +131,7 @@ void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highl
         v, [=] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
                                        const BumpTextureEdge& right) {
             TwoVectorRow row;
-            if (!startRow(y, bumpTextureEnd(left), bumpTextureEnd(right), target, row)) return;
+            if (!startTwoVectorRow(y, left.end(), right.end(), target, row, kRowSteps)) return;
             prefetchNextRow(target, row.run);
             bumpTextureRow(row, highlight, heights, texture);
         });

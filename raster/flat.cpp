@@ -107,29 +107,26 @@ struct FloatLanes {
 
 // The fast walk: an edge's column in 24.8 and depth in 16.16, both increments from one
 // reciprocal of the edge's height.
-struct FlatEdge {
-    int32_t x24_8, xStep24_8;
+struct FlatEdge : EdgeColumn {
     int32_t z16_16, zStep16_16;
 
     using Corner = FlatVertex;
     static Corner corner(const FlatVertex& v) { return v; }
     static FlatEdge between(const FlatVertex& from, const FlatVertex& to) {
         // -32768 .. 32767 times 65536 fits 32 bits.
-        FlatEdge e{screenX(from.p) * kOne24_8, 0, from.z * kOne16_16, 0};
+        int32_t z16_16 = from.z * kOne16_16;
         int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return e;
+        if (rows == 0) return {at(from.p), z16_16, 0};
         double reciprocal = divisionReciprocal(rows);
-        e.xStep24_8 =
-            divideTruncating((int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8, reciprocal);
-        e.zStep16_16 = divideTruncating((int64_t(to.z) - from.z) * kOne16_16, reciprocal);
-        return e;
+        return {along(from.p, to.p, reciprocal), z16_16,
+                divideTruncating((int64_t(to.z) - from.z) * kOne16_16, reciprocal)};
     }
     void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
+        EdgeColumn::advance();
         z16_16 = wrapAdd(z16_16, zStep16_16);
     }
     void skip(int32_t rows) {
-        x24_8 = advancedBy(x24_8, xStep24_8, rows);
+        EdgeColumn::skip(rows);
         z16_16 = advancedBy(z16_16, zStep16_16, rows);
     }
 };
@@ -146,28 +143,24 @@ struct FlatEdge {
 
 // The fast float walk: the column in 24.8 from a reciprocal, the depth a float summed
 // row by row (so rows above the frame are summed one by one too).
-struct FlatFloatEdge {
-    int32_t x24_8, xStep24_8;
+struct FlatFloatEdge : EdgeColumn {
     float z, zStep;
 
     using Corner = FlatFloatVertex;
     static Corner corner(const FlatFloatVertex& v) { return v; }
     static FlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
-        FlatFloatEdge e{screenX(from.p) * kOne24_8, 0, from.z, 0.0f};
         int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return e;
-        e.xStep24_8 = divideTruncating((int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8,
-                                       divisionReciprocal(rows));
+        if (rows == 0) return {at(from.p), from.z, 0.0f};
         // Divided in double and rounded to a float once.
-        e.zStep = float((double(to.z) - double(from.z)) / rows);
-        return e;
+        return {along(from.p, to.p, divisionReciprocal(rows)), from.z,
+                float((double(to.z) - double(from.z)) / rows)};
     }
     void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
+        EdgeColumn::advance();
         z += zStep;
     }
     void skip(int32_t rows) {
-        x24_8 = advancedBy(x24_8, xStep24_8, rows);
+        EdgeColumn::skip(rows);
         for (int32_t i = 0; i < rows; ++i) z += zStep;
     }
 };

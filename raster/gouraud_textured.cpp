@@ -13,19 +13,8 @@ using namespace raster_detail;
 namespace {
 
 // An edge's seven 24.8 values in two vectors, so that a row step is two additions.
-struct GouraudTexturedEdge {
-    __m128i xzuv, xzuvStep;      // column, depth, u, v
-    __m128i colour, colourStep;  // b, g, r, 0
-
-    void step() {
-        xzuv = _mm_add_epi32(xzuv, xzuvStep);
-        colour = _mm_add_epi32(colour, colourStep);
-    }
-    void skip(int rows) {
-        xzuv = advanceLanes(xzuv, xzuvStep, rows);
-        colour = advanceLanes(colour, colourStep, rows);
-    }
-    int column() const { return lane<0>(xzuv) >> kFrac24_8; }
+// a: column, depth, u, v; b: b, g, r, 0.
+struct GouraudTexturedEdge : TwoVectorEdge {
     static GouraudTexturedEdge between(const GouraudTexturedVertex& from,
                                        const GouraudTexturedVertex& to);
 };
@@ -36,26 +25,23 @@ struct GouraudTexturedEdge {
     const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
     GouraudTexturedEdge e;
     __m128i fromColour = _mm_setr_epi32(from.b, from.g, from.r, 0);
-    e.xzuv = _mm_slli_epi32(_mm_setr_epi32(screenX(from.p), from.z, from.u, from.v), kFrac24_8);
-    e.colour = _mm_slli_epi32(fromColour, kFrac24_8);
+    e.a = _mm_slli_epi32(_mm_setr_epi32(screenX(from.p), from.z, from.u, from.v), kFrac24_8);
+    e.b = _mm_slli_epi32(fromColour, kFrac24_8);
     int dy = edgeRows(from, to);
     if (dy == 0) {
-        e.xzuvStep = e.colourStep = _mm_setzero_si128();
+        e.aStep = e.bStep = _mm_setzero_si128();
         return e;
     }
     const double reciprocal = divisionReciprocal(dy);
     __m128i xzuvDelta = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
                                        to.u - from.u, to.v - from.v);
     __m128i colourDelta = _mm_sub_epi32(_mm_setr_epi32(to.b, to.g, to.r, 0), fromColour);
-    e.xzuvStep = divideLanes(_mm_slli_epi32(xzuvDelta, kFrac24_8), reciprocal);
-    e.colourStep = divideLanes(_mm_slli_epi32(colourDelta, kFrac24_8), reciprocal);
+    e.aStep = divideLanes(_mm_slli_epi32(xzuvDelta, kFrac24_8), reciprocal);
+    e.bStep = divideLanes(_mm_slli_epi32(colourDelta, kFrac24_8), reciprocal);
     return e;
 }
 
-// A crossing: integer column, then (anything, depth, u, v) and (b, g, r, 0) in 24.8.
-TwoVectorEnd gouraudTexturedEnd(const GouraudTexturedEdge& e) {
-    return {e.column(), e.xzuv, e.colour};
-}
+// A span end as a crossing: integer column, then (anything, depth, u, v) and (b, g, r, 0) in 24.8.
 TwoVectorEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
     return {e.x, _mm_setr_epi32(0, e.z24_8, e.u24_8, e.v24_8),
             _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
@@ -65,24 +51,19 @@ TwoVectorEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
 // 32-bit lanes where every difference is known to fit one.
 enum class StepDivision { AnyEnds, ShortDifferences };
 
-// Sets up row y of the frame from its left to its right end; false when it draws nothing.
+// A row's steps over its width.
 template <StepDivision division>
-[[gnu::always_inline]] inline bool startRow(int y, const TwoVectorEnd& left,
-                                            const TwoVectorEnd& right, RenderTarget target,
-                                            TwoVectorRow& row) {
-    return startTwoVectorRow(y, left, right, target, row,
-                             [](const TwoVectorEnd& l, const TwoVectorEnd& r, int32_t width,
-                                __m128i& xzuvStep, __m128i& colourStep) {
-                                 const double reciprocal = divisionReciprocal(width);
-                                 if constexpr (division == StepDivision::AnyEnds) {
-                                     xzuvStep = divideDifferenceLanes(l.a, r.a, reciprocal);
-                                     colourStep = divideDifferenceLanes(l.b, r.b, reciprocal);
-                                 } else {
-                                     xzuvStep = divideLanes(_mm_sub_epi32(r.a, l.a), reciprocal);
-                                     colourStep = divideLanes(_mm_sub_epi32(r.b, l.b), reciprocal);
-                                 }
-                             });
-}
+constexpr auto kRowSteps = [](const TwoVectorEnd& l, const TwoVectorEnd& r, int32_t width,
+                              __m128i& xzuvStep, __m128i& colourStep) {
+    const double reciprocal = divisionReciprocal(width);
+    if constexpr (division == StepDivision::AnyEnds) {
+        xzuvStep = divideDifferenceLanes(l.a, r.a, reciprocal);
+        colourStep = divideDifferenceLanes(l.b, r.b, reciprocal);
+    } else {
+        xzuvStep = divideLanes(_mm_sub_epi32(r.a, l.a), reciprocal);
+        colourStep = divideLanes(_mm_sub_epi32(r.b, l.b), reciprocal);
+    }
+};
 
 // Texel channels times the colour's integer parts, in 16-bit lanes, shifted right by 8 and
 // packed back to bytes. The colour vector holds (b, g, r, 0) in 24.8, so the top byte is 0.
@@ -138,7 +119,7 @@ void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTe
     twoVectorSpan(
         y, gouraudTexturedEnd(a), gouraudTexturedEnd(b),
         [&](int y, const TwoVectorEnd& left, const TwoVectorEnd& right, TwoVectorRow& row) {
-            return startRow<StepDivision::AnyEnds>(y, left, right, target, row);
+            return startTwoVectorRow(y, left, right, target, row, kRowSteps<StepDivision::AnyEnds>);
         },
         [&](const TwoVectorRow& row) { gouraudTexturedRow(row, texture); });
 }
@@ -160,17 +141,16 @@ void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkTriangleRows<GouraudTexturedEdge>(
-            v, [=] [[gnu::always_inline]] (int y, const GouraudTexturedEdge& left,
-                                           const GouraudTexturedEdge& right) {
-                TwoVectorRow row;
-                if (!startRow<division>(y, gouraudTexturedEnd(left), gouraudTexturedEnd(right),
-                                        target, row)) {
-                    return;
-                }
-                prefetchNextRow(target, row.run);
-                gouraudTexturedRow(row, texture);
-            });
+        walkTriangleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
+                                                     int y, const GouraudTexturedEdge& left,
+                                                     const GouraudTexturedEdge& right) {
+            TwoVectorRow row;
+            if (!startTwoVectorRow(y, left.end(), right.end(), target, row, kRowSteps<division>)) {
+                return;
+            }
+            prefetchNextRow(target, row.run);
+            gouraudTexturedRow(row, texture);
+        });
     };
     if (depthsWithinShortRange(v)) {
         drawRows.template operator()<StepDivision::ShortDifferences>();

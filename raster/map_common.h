@@ -161,6 +161,23 @@ struct TwoVectorCoords {
     }
 };
 
+// An edge of those drawers: the two vectors of its crossing at the current row and their
+// steps per row, so that a row step is two additions.
+struct TwoVectorEdge {
+    __m128i a, aStep, b, bStep;
+
+    void step() {
+        a = _mm_add_epi32(a, aStep);
+        b = _mm_add_epi32(b, bStep);
+    }
+    void skip(int rows) {
+        a = advanceLanes(a, aStep, rows);
+        b = advanceLanes(b, bStep, rows);
+    }
+    int column() const { return lane<0>(a) >> kFrac24_8; }
+    TwoVectorEnd end() const { return {column(), a, b}; }
+};
+
 // A row of those drawers after clipping, its values at its first pixel.
 struct TwoVectorRow {
     RowRun run;

@@ -173,8 +173,7 @@ template <typename Lanes>
 // A triangle edge whose column steps together with one vector of four 24.8 attributes.
 // `Layout::lanes(vertex)` gives a vertex's four attributes (whole numbers) in lane order.
 template <typename Layout>
-struct LaneEdge {
-    int32_t x24_8, xStep24_8;
+struct LaneEdge : EdgeColumn {
     __m128i lanes24_8, laneSteps24_8;
 
     struct Corner {
@@ -185,21 +184,19 @@ struct LaneEdge {
         return {v.p, _mm_slli_epi32(Layout::lanes(v), 8)};
     }
     static LaneEdge between(const Corner& from, const Corner& to) {
-        int32_t x24_8 = screenX(from.p) * kOne24_8;
         int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return {x24_8, 0, from.lanes24_8, _mm_setzero_si128()};
+        if (rows == 0) return {at(from.p), from.lanes24_8, _mm_setzero_si128()};
         double reciprocal = divisionReciprocal(rows);
-        int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
-        return {x24_8, divideTruncating(xSpan24_8, reciprocal), from.lanes24_8,
+        return {along(from.p, to.p, reciprocal), from.lanes24_8,
                 divideLanes(_mm_sub_epi32(to.lanes24_8, from.lanes24_8), reciprocal)};
     }
     void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
+        EdgeColumn::advance();
         lanes24_8 = _mm_add_epi32(lanes24_8, laneSteps24_8);
     }
     void skip(int32_t rows) {
-        x24_8 = advancedBy(x24_8, xStep24_8, rows);
-        lanes24_8 = _mm_add_epi32(lanes24_8, mulLow32(laneSteps24_8, _mm_set1_epi32(rows)));
+        EdgeColumn::skip(rows);
+        lanes24_8 = advanceLanes(lanes24_8, laneSteps24_8, rows);
     }
 };
 

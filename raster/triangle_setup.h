@@ -177,6 +177,22 @@ constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t n) {
     return wrapAdd(value, wrapMul(step, n));
 }
 
+// The column every fast edge steps: 24.8 at the current row, and its increment per row,
+// truncating toward zero.
+struct EdgeColumn {
+    int32_t x24_8, xStep24_8;
+
+    // At `from`, not moving: an edge of no rows.
+    static EdgeColumn at(ScreenPoint from) { return {screenX(from) * kOne24_8, 0}; }
+    // From `from` to `to`, with reciprocal = divisionReciprocal(rows) of the rows between.
+    static EdgeColumn along(ScreenPoint from, ScreenPoint to, double reciprocal) {
+        int32_t span24_8 = (int32_t(screenX(to)) - screenX(from)) * kOne24_8;
+        return {screenX(from) * kOne24_8, divideTruncating(span24_8, reciprocal)};
+    }
+    void advance() { x24_8 = wrapAdd(x24_8, xStep24_8); }
+    void skip(int32_t rows) { x24_8 = advancedBy(x24_8, xStep24_8, rows); }
+};
+
 // The rows of a triangle as walkTriangle visits them, but only those inside 0..674: the
 // edges jump over the rows above the frame in one step (k increments added at once are
 // the same, modulo 2^32, as k added one by one) and the walk stops at the bottom of the
