@@ -27,8 +27,8 @@ struct DoubleTexturePixel : MapCoords {
     }
 };
 
-// Every row of four pixels or more goes in groups: a pixel here costs about as much one by
-// one as in lanes, so setting up the lanes pays off early.
+// Double-texture rows go in groups as soon as they hold a whole one: with no height slopes
+// to gather, its lanes cost less to set up than the other map drawers'.
 constexpr int kShortestDoubleTextureGroupedRow = 4;
 
 [[gnu::always_inline]] inline void doubleTextureRow(const MapRow& row, const uint32_t* highlight,
