@@ -27,8 +27,8 @@ struct DoubleTexturePixel : MapCoords {
     }
 };
 
-// Double-texture rows go in groups as soon as they hold a whole one: with no height slopes
-// to gather, its lanes cost less to set up than the other map drawers'.
+// Double-texture rows go in groups as soon as they hold a whole one: its groups, two gathers
+// and a byte product, are the cheapest of the map drawers'.
 constexpr int kShortestDoubleTextureGroupedRow = 4;
 
 [[gnu::always_inline]] inline void doubleTextureRow(const MapRow& row, const uint32_t* highlight,
