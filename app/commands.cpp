@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/grid.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/bezier.h"
@@ -34,9 +35,6 @@ void zoom(float& scale, float factor) {
     if (std::isnormal(zoomed)) scale = zoomed;
 }
 
-constexpr int kPanelLeft = 800;
-constexpr int kPanelTop = 305;
-
 struct DragState {
     bool active = false;
     uint8_t selectedMarker = 0;
@@ -60,9 +58,8 @@ bool spherical() {
 }
 
 void rebuildLathe() {
-    markProfileChanged();
-    drawSidePanel();  // its sampling stores the samples because of the mark
-    buildLathe(spherical());
+    drawSidePanel();
+    buildLathe(sampleProfile(bezierPoints()), spherical());
 }
 
 // Client coordinates as they reach the panel: the point must stay inside it.
@@ -109,6 +106,9 @@ void handleViewKey(Key key) {
             break;
         case Key::F1:
             s.trail = uint8_t(~s.trail);
+            break;
+        case Key::F8:
+            toggleGrid();
             break;
         case Key::F3:
         case Key::KeypadPlus:
