@@ -200,6 +200,7 @@ struct ClipWriter::State {
     int gifDelay = 0;
     int frames = 0;
     bool finished = false;
+    bool trailerOwed = false;  // the header is written, the trailer not yet
     ClipTimings timings;
 
     AVFormatContext* muxer = nullptr;
@@ -473,6 +474,7 @@ bool ClipWriter::open(const char* path, const ClipSettings& settings, char* erro
     if (header < 0)
         return say(error, errorSize, "cannot write %s: %s", s.path.c_str(),
                    avError(header).c_str());
+    s.trailerOwed = true;
     return true;
 }
 
@@ -510,6 +512,7 @@ bool ClipWriter::finish(char* error, std::size_t errorSize) {
         int trailer;
         {
             StageTimer timer(s.timings.encodeSeconds);
+            s.trailerOwed = false;
             trailer = av_write_trailer(s.muxer);
         }
         int closed = avio_closep(&s.muxer->pb);
@@ -533,6 +536,9 @@ bool ClipWriter::finish(char* error, std::size_t errorSize) {
 void ClipWriter::abandon() {
     if (!state_ || state_->finished) return;
     State& s = *state_;
+    // GIF's muxer holds the last packet back and frees it only in its trailer; the file is
+    // removed just below anyway.
+    if (s.trailerOwed && s.settings.format == ClipFormat::Gif) av_write_trailer(s.muxer);
     s.release();
     if (!s.tempPath.empty()) unlink(s.tempPath.c_str());
     if (s.settings.format == ClipFormat::PngSequence) {
