@@ -15,13 +15,17 @@ show_box() {
     BOX=$WINDOW
     xprop -id "$BOX" WM_TRANSIENT_FOR | grep -q "$(printf '%#x' "$main")" ||
         fail "the box is not kept above the program's window"
-    sleep 0.5
-    screenshot "$1"
     window_geometry "$BOX"
-    # The text and the button: dark glyphs on the light box, well more than a border.
-    local dark
-    dark=$(convert "$SHOT" -crop "$(area 0 0 "$WIN_W" "$WIN_H")" +repage -colorspace Gray \
-        -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
+    # The text and the button: dark glyphs on the light box, well more than a border. A
+    # loaded machine may take a while to draw them.
+    local i dark=0
+    for i in $(seq 20); do
+        sleep 0.5
+        screenshot "$1"
+        dark=$(convert "$SHOT" -crop "$(area 0 0 "$WIN_W" "$WIN_H")" +repage -colorspace Gray \
+            -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
+        [ "$dark" -gt 200 ] && break
+    done
     [ "$dark" -gt 200 ] || fail "the box shows no text ($dark dark pixels): $SHOT"
     kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program did not wait for the box"
     grep -q 'Not an 3ds file' "$E2E_TMP/program.log" &&
