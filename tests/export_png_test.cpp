@@ -22,6 +22,7 @@
 #include "app/cli.h"
 #include "app/run.h"
 #include "export/png_writer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -29,24 +30,10 @@ namespace fs = std::filesystem;
 
 class PngFile : public ::testing::Test {
    protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quintarra_png_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    std::vector<std::string> entries() const { return folder.entries(); }
 
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir;
+    TempFolder folder;
+    const fs::path& dir = folder.path;
 };
 
 std::vector<uint32_t> randomImage(std::size_t count, uint32_t seed) {
