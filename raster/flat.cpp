@@ -110,8 +110,6 @@ struct FloatLanes {
 struct FlatEdge : EdgeColumn {
     int32_t z16_16, zStep16_16;
 
-    using Corner = FlatVertex;
-    static Corner corner(const FlatVertex& v) { return v; }
     static FlatEdge between(const FlatVertex& from, const FlatVertex& to) {
         // -32768 .. 32767 times 65536 fits 32 bits.
         int32_t z16_16 = from.z * kOne16_16;
@@ -146,8 +144,6 @@ struct FlatEdge : EdgeColumn {
 struct FlatFloatEdge : EdgeColumn {
     float z, zStep;
 
-    using Corner = FlatFloatVertex;
-    static Corner corner(const FlatFloatVertex& v) { return v; }
     static FlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
         int32_t rows = rowsBetween(from, to);
         if (rows == 0) return {at(from.p), from.z, 0.0f};
