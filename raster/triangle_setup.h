@@ -194,6 +194,7 @@ struct EdgeColumn {
     }
     void advance() { x24_8 = wrapAdd(x24_8, xStep24_8); }
     void skip(int32_t rows) { x24_8 = advancedBy(x24_8, xStep24_8, rows); }
+    int32_t column() const { return floor24_8(x24_8); }
 };
 
 // A vertex as the edges of `Edge` want it: Edge::corner(vertex) where the edge has it,
@@ -206,17 +207,6 @@ template <typename Edge, typename Vertex>
         return v;
     }
 }
-
-// How a walk hands its rows over.
-enum class RowOrder {
-    // One loop over both parts, the two edges passed in either order: the row is
-    // expanded once, and sorts its ends itself.
-    EitherWay,
-    // A loop per side of the long edge, the edges passed left then right; a row where
-    // they crossed goes out of line. Two copies of the row, but none of them sorts: the
-    // map drawers' rows, which hold many values, gain from it.
-    LeftToRight,
-};
 
 // Draws a row whose edges crossed, against the side the face's shape predicts: only the
 // rounding of the column steps, or an extreme face, gets there. Kept out of line, and given
@@ -258,12 +248,14 @@ template <bool longOnLeft, typename Edge, typename MakeLower, typename Row>
 //                                `p`), made once per vertex
 //   Edge::between(from, to)      the edge between two corners
 //   advance(), skip(rows)        one row on, `rows` rows on
-//   column()                     for RowOrder::LeftToRight: the integer column at the row
-// and `row(y, edgeA, edgeB)` draws row y from the two edges, as `order` hands them over.
-// Row drawers called from LeftToRight's two loops are inlined by force
-// (`[&] [[gnu::always_inline]] (...)`): left as calls, they cost a face of a few pixels per
-// row dearly.
-template <typename Edge, RowOrder order = RowOrder::EitherWay, typename Vertex, typename Row>
+//   column()                     the integer column at the current row
+// and `row(y, left, right)` draws row y between two edges whose columns are in order.
+//
+// A loop per side of the long edge, so that the sides never need telling apart row by
+// row; the row drawer is expanded in both, and is inlined by force
+// (`[&] [[gnu::always_inline]] (...)`): left as a call, it costs a face of a few pixels
+// per row dearly.
+template <typename Edge, typename Vertex, typename Row>
 void walkVisibleRows(const Vertex corners[3], Row row) {
     auto v1 = edgeCorner<Edge>(corners[0]);
     auto v2 = edgeCorner<Edge>(corners[1]);
@@ -287,25 +279,15 @@ void walkVisibleRows(const Vertex corners[3], Row row) {
         longEdge.skip(y - y1);
         shortEdge.skip(upperVisible ? y - y1 : y - y2);
     }
-    if constexpr (order == RowOrder::EitherWay) {
-        int32_t lowerFrom = upperVisible ? y2 : -1;  // -1: no switch left to make
-        for (; y < end; ++y) {
-            if (y == lowerFrom) shortEdge = Edge::between(v2, v3);
-            row(y, longEdge, shortEdge);
-            longEdge.advance();
-            shortEdge.advance();
-        }
+    int32_t lowerFrom = upperVisible ? y2 : INT32_MAX;  // INT32_MAX: no switch left to make
+    auto makeLower = [&] { return Edge::between(v2, v3); };
+    // Vertex 2 right of the long edge puts the long edge on the left, for every row but
+    // those where the edges' rounding crosses them.
+    const int64_t x1 = screenX(v1.p);
+    if ((screenX(v2.p) - x1) * (y3 - y1) > (screenX(v3.p) - x1) * (y2 - y1)) {
+        walkSide<true>(y, lowerFrom, end, longEdge, shortEdge, makeLower, row);
     } else {
-        int32_t lowerFrom = upperVisible ? y2 : INT32_MAX;
-        auto makeLower = [&] { return Edge::between(v2, v3); };
-        // Vertex 2 right of the long edge puts the long edge on the left, for every row
-        // but those where the edges' rounding crosses them.
-        const int64_t x1 = screenX(v1.p);
-        if ((screenX(v2.p) - x1) * (y3 - y1) > (screenX(v3.p) - x1) * (y2 - y1)) {
-            walkSide<true>(y, lowerFrom, end, longEdge, shortEdge, makeLower, row);
-        } else {
-            walkSide<false>(y, lowerFrom, end, longEdge, shortEdge, makeLower, row);
-        }
+        walkSide<false>(y, lowerFrom, end, longEdge, shortEdge, makeLower, row);
     }
 }
 
