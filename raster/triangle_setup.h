@@ -82,10 +82,10 @@ constexpr EdgeValue edgeValue(int32_t start, int32_t end, int32_t rows, int32_t 
 
 // Walks a triangle row by row: the long edge 1-3 against the upper edge 1-2, then
 // against the lower edge 2-3 restarted at vertex 2, over rows y1 .. y3 - 1, every one of
-// them stepped. The plain walk of the drawers' pixel-by-pixel twins, which
-// walkVisibleRows must match row for row. `Edge`
-// provides `Edge::between(from, to)`, `advance()` and `end()` (the span end at the
-// current row); `span(y, endA, endB)` draws one row with the two ends in either order.
+// them stepped: the plain walk of the drawers' pixel-by-pixel twins, which
+// walkVisibleRows must match row for row. `Edge` provides `Edge::between(from, to)`,
+// `advance()` and `end()` (the span end at the current row); `span(y, endA, endB)` draws
+// one row with the two ends in either order.
 template <typename Edge, typename Vertex, typename Span>
 void walkTriangle(const Vertex corners[3], Span span) {
     Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
