@@ -200,7 +200,7 @@ struct ClipWriter::State {
     int gifDelay = 0;
     int frames = 0;
     bool finished = false;
-    bool trailerOwed = false;  // the header is written, the trailer not yet
+    bool headerWritten = false;  // and no trailer yet
     ClipTimings timings;
 
     AVFormatContext* muxer = nullptr;
@@ -217,6 +217,10 @@ struct ClipWriter::State {
     ~State() { release(); }
 
     void release() {
+        // The GIF muxer frees the packet it holds back only in its trailer; an abandoned
+        // clip's file is removed anyway, so the trailer may go there.
+        if (muxer && headerWritten && settings.format == ClipFormat::Gif) av_write_trailer(muxer);
+        headerWritten = false;
         if (muxer) {
             avio_closep(&muxer->pb);
             avformat_free_context(muxer);
@@ -474,7 +478,7 @@ bool ClipWriter::open(const char* path, const ClipSettings& settings, char* erro
     if (header < 0)
         return say(error, errorSize, "cannot write %s: %s", s.path.c_str(),
                    avError(header).c_str());
-    s.trailerOwed = true;
+    s.headerWritten = true;
     return true;
 }
 
@@ -486,12 +490,11 @@ bool ClipWriter::addFrame(const uint32_t* pixels, char* error, std::size_t error
         char name[4096];
         expandFramePattern(s.path.c_str(), s.frames + 1, name, sizeof name);
         StageTimer timer(s.timings.encodeSeconds);
-        char reason[256] = "";
         ok = writePng(name, pixels, s.settings.sourceWidth, s.settings.sourceHeight,
-                      s.settings.sourcePitch, reason, sizeof reason);
+                      s.settings.sourcePitch);
         // Counted even when it failed, so that abandoning removes its remains too.
         ++s.frames;
-        if (!ok) say(error, errorSize, "cannot write %s: %s", name, reason);
+        if (!ok) say(error, errorSize, "cannot write %s", name);
         return ok;
     }
     ok = s.settings.format == ClipFormat::Gif ? s.addGifFrame(pixels, stride, error, errorSize)
@@ -512,8 +515,8 @@ bool ClipWriter::finish(char* error, std::size_t errorSize) {
         int trailer;
         {
             StageTimer timer(s.timings.encodeSeconds);
-            s.trailerOwed = false;
             trailer = av_write_trailer(s.muxer);
+            s.headerWritten = false;
         }
         int closed = avio_closep(&s.muxer->pb);
         if (trailer < 0 || closed < 0)
@@ -536,9 +539,6 @@ bool ClipWriter::finish(char* error, std::size_t errorSize) {
 void ClipWriter::abandon() {
     if (!state_ || state_->finished) return;
     State& s = *state_;
-    // GIF's muxer holds the last packet back and frees it only in its trailer; the file is
-    // removed just below anyway.
-    if (s.trailerOwed && s.settings.format == ClipFormat::Gif) av_write_trailer(s.muxer);
     s.release();
     if (!s.tempPath.empty()) unlink(s.tempPath.c_str());
     if (s.settings.format == ClipFormat::PngSequence) {
