@@ -22,8 +22,8 @@ constexpr int kDefaultFrames = 256;  // one full turn
 
 // Script-friendly names, one word each.
 constexpr const char* kModeWords[kRenderModeCount] = {
-    "points",   "flat",       "gouraud",    "env",      "bump",     "texture", "texgouraud",
-    "doubletex", "bumptex",   "lines",      "flatfloat", "envlines", "texlines", "plainlines"};
+    "points",    "flat",    "gouraud", "env",       "bump",     "texture",  "texgouraud",
+    "doubletex", "bumptex", "lines",   "flatfloat", "envlines", "texlines", "plainlines"};
 
 struct Summary {
     double median, min, max;
@@ -43,7 +43,8 @@ Summary timeFrames(int frames, std::vector<double>& ms, Work work) {
     for (int i = 0; i < frames; ++i) {
         Clock::time_point start = Clock::now();
         work();
-        ms[std::size_t(i)] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms[std::size_t(i)] =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     return summarise(ms);
 }

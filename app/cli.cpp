@@ -16,9 +16,13 @@ const char kUsage[] =
     "                 [--seed S] [MODEL.3ds]\n"
     "       quintarra --info MODEL.3ds\n"
     "       quintarra --bench [--frames N] [--keys LIST] [MODEL.3ds]\n"
+    "       quintarra --thumbnail MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
-    "      F6 F7 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n";
+    "      F6 F7 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
+    "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display)\n"
+    "In the window, F12 saves the window image as quintarra-YYYYMMDD-HHMMSS.png in the\n"
+    "Pictures folder (the home folder when there is none).\n";
 
 namespace {
 
@@ -119,7 +123,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
     bool modeChosen = false;
     auto chooseMode = [&](RunMode mode, std::string_view option) {
         if (modeChosen)
-            return fail(error, errorSize, "only one of --snapshot, --info, --bench", option);
+            return fail(error, errorSize, "only one of --snapshot, --info, --bench, --thumbnail",
+                        option);
         out.mode = mode;
         modeChosen = true;
         return true;
@@ -157,6 +162,20 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
                 out.fixedSeed = true;
                 out.seed = uint16_t(number);
             }
+            continue;
+        }
+        if (arg == "--thumbnail") {
+            if (!chooseMode(RunMode::Thumbnail, arg)) return false;
+            if (i + 3 >= argc)
+                return fail(error, errorSize, "--thumbnail needs MODEL OUT.png SIZE", "");
+            long size;
+            if (!parseNumber(argv[i + 3], kMinThumbnailSize, kMaxThumbnailSize, size))
+                return fail(error, errorSize, "bad thumbnail size (8..2048)", argv[i + 3]);
+            if (out.model) return fail(error, errorSize, "more than one model", argv[i + 1]);
+            out.model = argv[i + 1];
+            out.thumbnailPath = argv[i + 2];
+            out.thumbnailSize = int(size);
+            i += 3;
             continue;
         }
         if (arg == "--info") {

@@ -6,17 +6,22 @@
 
 #include "platform/platform.h"
 
-enum class RunMode : uint8_t { Demo, Snapshot, Info, Bench, Help, Version };
+enum class RunMode : uint8_t { Demo, Snapshot, Info, Bench, Thumbnail, Help, Version };
 
 constexpr int kMaxScriptedEvents = 4096;
+// The sides --thumbnail accepts; file managers ask for 128 to 1024.
+constexpr int kMinThumbnailSize = 8;
+constexpr int kMaxThumbnailSize = 2048;
 
 struct CommandLine {
     RunMode mode = RunMode::Demo;
     const char* model = nullptr;            // MODEL.3ds, or none
     const char* snapshotPath = nullptr;     // --snapshot OUT.png
     const char* framebufferPath = nullptr;  // --framebuffer FB.png
-    int frames = 0;                         // --frames N; 0 means the mode's default
-    bool fixedSeed = false;                 // --seed S
+    const char* thumbnailPath = nullptr;    // --thumbnail MODEL OUT.png SIZE
+    int thumbnailSize = 0;
+    int frames = 0;          // --frames N; 0 means the mode's default
+    bool fixedSeed = false;  // --seed S
     uint16_t seed = 0;
     int eventCount = 0;  // --keys LIST, in order
     platform::Event events[kMaxScriptedEvents];

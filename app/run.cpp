@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "app/commands.h"
-#include "export/png_writer.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "export/png_writer.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
