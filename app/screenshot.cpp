@@ -1,0 +1,56 @@
+#include "app/screenshot.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "export/png_writer.h"
+
+namespace {
+
+// Pictures taken within one second get -2, -3, ...; past this many the last is refused.
+constexpr int kMaxCopiesPerSecond = 99;
+
+}  // namespace
+
+void screenshotName(std::time_t when, int copy, char* name, std::size_t capacity) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    if (copy > 1) {
+        std::snprintf(name, capacity, "quintarra-%s-%d.png", stamp, copy);
+    } else {
+        std::snprintf(name, capacity, "quintarra-%s.png", stamp);
+    }
+}
+
+ScreenshotResult saveScreenshot(const char* folder, const uint32_t* pixels, int width, int height,
+                                std::time_t when) {
+    ScreenshotResult result{};
+    char name[64] = "";
+    for (int copy = 1; copy <= kMaxCopiesPerSecond; ++copy) {
+        screenshotName(when, copy, name, sizeof name);
+        std::snprintf(result.path, sizeof result.path, "%s/%s", folder, name);
+        if (access(result.path, F_OK) != 0) break;
+    }
+    const char* reason = nullptr;
+    if (access(folder, W_OK | X_OK) != 0) {
+        reason = std::strerror(errno);
+    } else if (access(result.path, F_OK) == 0) {
+        reason = std::strerror(EEXIST);
+    } else {
+        errno = 0;
+        if (writePng(result.path, pixels, width, height, width)) {
+            result.saved = true;
+            std::snprintf(result.message, sizeof result.message, "saved %s", name);
+            return result;
+        }
+        reason = errno != 0 ? std::strerror(errno) : "the image could not be written";
+    }
+    std::snprintf(result.message, sizeof result.message, "cannot save %s in %s: %s", name, folder,
+                  reason);
+    return result;
+}
