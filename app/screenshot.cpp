@@ -1,5 +1,6 @@
 #include "app/screenshot.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,15 @@ namespace {
 
 // Pictures taken within one second get -2, -3, ...; past this many the last is refused.
 constexpr int kMaxCopiesPerSecond = 99;
+
+// Why nothing can be made in `folder`, or null when a file can.
+const char* folderProblem(const char* folder) {
+    struct stat info;
+    if (stat(folder, &info) != 0) return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
+    if (access(folder, W_OK | X_OK) != 0) return std::strerror(errno);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -36,12 +46,9 @@ ScreenshotResult saveScreenshot(const char* folder, const uint32_t* pixels, int 
         std::snprintf(result.path, sizeof result.path, "%s/%s", folder, name);
         if (access(result.path, F_OK) != 0) break;
     }
-    const char* reason = nullptr;
-    if (access(folder, W_OK | X_OK) != 0) {
-        reason = std::strerror(errno);
-    } else if (access(result.path, F_OK) == 0) {
-        reason = std::strerror(EEXIST);
-    } else {
+    const char* reason = folderProblem(folder);
+    if (reason == nullptr && access(result.path, F_OK) == 0) reason = std::strerror(EEXIST);
+    if (reason == nullptr) {
         errno = 0;
         if (writePng(result.path, pixels, width, height, width)) {
             result.saved = true;
