@@ -167,7 +167,7 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
         if (arg == "--thumbnail") {
             if (!chooseMode(RunMode::Thumbnail, arg)) return false;
             if (i + 3 >= argc)
-                return fail(error, errorSize, "--thumbnail needs MODEL OUT.png SIZE", "");
+                return fail(error, errorSize, "missing MODEL OUT.png SIZE after", arg);
             long size;
             if (!parseNumber(argv[i + 3], kMinThumbnailSize, kMaxThumbnailSize, size))
                 return fail(error, errorSize, "bad thumbnail size (8..2048)", argv[i + 3]);
