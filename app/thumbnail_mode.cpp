@@ -15,9 +15,9 @@ namespace {
 // What the zoomed render may fill: all but a thin border, so rounding cannot cut an edge.
 constexpr float kFillShare = 0.96f;
 
-PixelBox drawnFrameBox() {
-    return drawnBox(depthBuffer(), kFrameWidth, kFrameHeight, kFrameWidth,
-                    int32_t(kDepthClear16_16));
+DrawnFrame renderedFrame() {
+    return {frameBuffer(), depthBuffer(), int32_t(kDepthClear16_16),
+            kFrameWidth,   kFrameHeight,  kFrameWidth};
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void renderThumbnailFrame(ViewSettings& settings) {
     settings.centreX = kFrameWidth / 2;
     settings.centreY = kFrameHeight / 2;
     renderFrame(settings);
-    const PixelBox box = drawnFrameBox();
+    const PixelBox box = drawnBox(renderedFrame());
     if (box.width == 0) return;
 
     // Projection is x scale + centre, so zooming by f about the box's centre maps it onto
@@ -56,9 +56,7 @@ int runThumbnail(const CommandLine& commandLine) {
     }
     prepareScene();
     renderThumbnailFrame(viewSettings());
-    switch (writeThumbnail(commandLine.thumbnailPath, frameBuffer(), depthBuffer(), kFrameWidth,
-                           kFrameHeight, kFrameWidth, int32_t(kDepthClear16_16),
-                           commandLine.thumbnailSize)) {
+    switch (writeThumbnail(commandLine.thumbnailPath, renderedFrame(), commandLine.thumbnailSize)) {
         case ThumbnailStatus::Ok:
             return 0;
         case ThumbnailStatus::NothingDrawn:

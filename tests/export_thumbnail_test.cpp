@@ -96,41 +96,73 @@ TEST(AreaScale, LargeReductionKeepsTheMeanOfAWholeFrame) {
 TEST(Thumbnail, DrawnBoxHoldsEveryWrittenDepth) {
     constexpr int32_t kClear = 77;
     std::vector<int32_t> depth(6 * 4, kClear);
-    EXPECT_EQ(drawnBox(depth.data(), 5, 4, 6, kClear).width, 0);
+    std::vector<uint32_t> pixels(6 * 4, 0);
+    const DrawnFrame frame{pixels.data(), depth.data(), kClear, 5, 4, 6};
+    EXPECT_EQ(drawnBox(frame).width, 0);
     depth[1 * 6 + 3] = 5;
     depth[3 * 6 + 1] = -9;
     depth[0 * 6 + 5] = 5;  // beyond the width, in the pitch's padding
-    const PixelBox box = drawnBox(depth.data(), 5, 4, 6, kClear);
+    const PixelBox box = drawnBox(frame);
     EXPECT_EQ(box.x, 1);
     EXPECT_EQ(box.y, 1);
     EXPECT_EQ(box.width, 3);
     EXPECT_EQ(box.height, 3);
 }
 
-TEST(Thumbnail, BoxCentredInABlackSquareWithAMargin) {
-    // A 6 x 2 box of white at the frame's left edge: the square is 6 + 2 x 1 wide, so it
-    // reaches one column left of the frame, which stays black like the rows above and below.
-    constexpr int kWidth = 10, kHeight = 6;
-    std::vector<uint32_t> frame(kWidth * kHeight, 0x0000FF);
-    for (int y = 2; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) frame[y * kWidth + x] = 0xFFFFFF;
-    const PixelBox box{0, 2, 6, 2};
+namespace {
+
+// A 10 x 6 frame whose pixels are all blue, though only rows 2..3, columns 0..5 were drawn:
+// white, but for a dark red one at (0, 2).
+struct SmallFrame {
+    static constexpr int kWidth = 10, kHeight = 6;
+    static constexpr int32_t kClear = 77;
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(kWidth * kHeight, 0x0000FF);
+    std::vector<int32_t> depth = std::vector<int32_t>(kWidth * kHeight, kClear);
+    SmallFrame() {
+        for (int y = 2; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                pixels[y * kWidth + x] = 0xFFFFFF;
+                depth[y * kWidth + x] = 1;
+            }
+        }
+        pixels[2 * kWidth] = 0x800000;
+    }
+    DrawnFrame frame() const {
+        return {pixels.data(), depth.data(), kClear, kWidth, kHeight, kWidth};
+    }
+};
+
+}  // namespace
+
+TEST(Thumbnail, BoxCentredInATransparentSquareWithAMargin) {
+    // The 6 x 2 box at the frame's left edge gets a square of 6 + 2 x 1, reaching one column
+    // left of the frame. Undrawn pixels are transparent whatever colour they hold.
+    const SmallFrame f;
+    const PixelBox box = drawnBox(f.frame());
     ASSERT_EQ(thumbnailSquareSide(box), 8);
     std::vector<uint32_t> out(8 * 8);
-    makeThumbnail(frame.data(), kWidth, kHeight, kWidth, box, out.data(), 8);
+    makeThumbnail(f.frame(), box, out.data(), 8);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            // Rows -1 .. 6 and columns -1 .. 6 of the frame.
-            const int fx = x - 1, fy = y - 1;
+            const int fx = x - 1, fy = y - 1;  // rows -1 .. 6, columns -1 .. 6
             uint32_t want = 0;
-            if (fx >= 0 && fy >= 0 && fy < kHeight) want = frame[fy * kWidth + fx];
+            if (fx >= 0 && fy >= 0 && fy < SmallFrame::kHeight &&
+                f.depth[fy * SmallFrame::kWidth + fx] != SmallFrame::kClear) {
+                want = 0xFF000000 | f.pixels[fy * SmallFrame::kWidth + fx];
+            }
             EXPECT_EQ(out[y * 8 + x], want) << x << "," << y;
         }
     }
+}
 
-    // At 2 x 2, the top-left quarter is frame rows -1..2, columns -1..2: of its 16 pixels 3
-    // are white, 6 blue and 7 black.
-    std::vector<uint32_t> small(2 * 2);
-    makeThumbnail(frame.data(), kWidth, kHeight, kWidth, box, small.data(), 2);
-    EXPECT_EQ(small[0], 0x30308Fu);
+TEST(Thumbnail, CoverageBecomesAlphaAndColourTheMeanOfWhatWasDrawn) {
+    // At 2 x 2 each quarter is 4 x 4 of the square. The top-left one holds 3 drawn pixels,
+    // dark red and two white: alpha 3/16 of 255, colour their own mean, not darkened by the
+    // undrawn 13.
+    const SmallFrame f;
+    std::vector<uint32_t> out(2 * 2);
+    makeThumbnail(f.frame(), drawnBox(f.frame()), out.data(), 2);
+    EXPECT_EQ(out[0], 0x30D5AAAAu);  // 48 alpha; (128 + 2 x 255) / 3 red, 170 green and blue
+    EXPECT_EQ(out[2], 0x30FFFFFFu);  // three white of row 3
+    EXPECT_EQ(out[1], 0x30FFFFFFu);  // columns 3..6 of row 2, of which 3..5 were drawn
 }

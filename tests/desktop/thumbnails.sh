@@ -45,15 +45,16 @@ for c in "${cases[@]}"; do
     [ "$ms" -lt 1000 ] || fail "$model took $ms ms"
     read -r format width height colours <<<"$(identify -format '%m %w %h %k' "$out")"
     [ "$format $width $height" = "PNG $size $size" ] || fail "$model: $format ${width}x$height"
-    # The model: many colours, a good share of the square lit, the lit part reaching across
-    # most of it (cropped to the drawn area), the corners dark background.
-    lit=$(convert "$out" -colorspace gray -threshold 4% -format '%[fx:round(mean*100)]' info:)
-    extent=$(convert "$out" -fuzz 4% -trim -format '%[fx:max(w,h)*100/'"$size"']' info:)
-    corner=$(convert "$out" -format '%[pixel:p{0,0}]' info:)
+    # The model: many colours, a good share of the square lit (on black), what is drawn
+    # reaching across most of it (cropped to the drawn area), transparent around it.
+    lit=$(convert "$out" -background black -flatten -colorspace gray -threshold 4% \
+        -format '%[fx:round(mean*100)]' info:)
+    extent=$(convert "$out" -alpha extract -trim -format '%[fx:max(w,h)*100/'"$size"']' info:)
+    corners=$(convert "$out" -alpha extract -format '%[fx:p{0,0}+p{w-1,0}+p{0,h-1}+p{w-1,h-1}]' info:)
     [ "$colours" -gt 16 ] || fail "$model: only $colours colours"
     [ "$lit" -ge 5 ] || fail "$model: only $lit% lit"
     [ "${extent%.*}" -ge 85 ] || fail "$model: the model spans only $extent% of the square"
-    [ "$corner" = "srgb(0,0,0)" ] || fail "$model: the corner is $corner"
+    [ "$corners" = 0 ] || fail "$model: the corners are not transparent"
     echo "ok (thumbnails): $model at $size: $ms ms, $lit% lit, $colours colours"
     checked=$((checked + 1))
 done
