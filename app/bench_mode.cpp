@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/interrupt.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -36,11 +37,13 @@ Summary summarise(std::vector<double>& ms) {
     return {median, ms.front(), ms.back()};
 }
 
-// Times `frames` calls of `work`; nothing is printed inside the loop.
+// Times `frames` calls of `work`; nothing is printed inside the loop. An interrupt ends
+// it after the current call; the caller then prints nothing of it.
 template <typename Work>
 Summary timeFrames(int frames, std::vector<double>& ms, Work work) {
     ms.assign(std::size_t(frames), 0.0);
     for (int i = 0; i < frames; ++i) {
+        if (interrupted()) return {};
         Clock::time_point start = Clock::now();
         work();
         ms[std::size_t(i)] =
@@ -52,6 +55,7 @@ Summary timeFrames(int frames, std::vector<double>& ms, Work work) {
 }  // namespace
 
 int runBench(const CommandLine& commandLine) {
+    watchInterrupts();
     char error[512] = "";
     if (!platform::openWindow("Quintarra SSE2", true, error, sizeof error)) {
         std::fprintf(stderr, "quintarra: %s\n", error);
@@ -64,7 +68,9 @@ int runBench(const CommandLine& commandLine) {
     }
     prepareScene();
     if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
-    for (int i = 0; i < commandLine.eventCount; ++i) handleEvent(commandLine.events[i]);
+    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
+        handleEvent(commandLine.events[i]);
+    }
 
     int frames = commandLine.frames > 0 ? commandLine.frames : kDefaultFrames;
     std::vector<double> ms;
@@ -77,14 +83,19 @@ int runBench(const CommandLine& commandLine) {
             renderFrame(settings);
             settings.frameCounter = (settings.frameCounter + 1) % 256;
         });
+        if (interrupted()) break;
         std::printf("mode %d %s median_ms %.3f min_ms %.3f max_ms %.3f\n", m, kModeWords[m],
                     s.median, s.min, s.max);
     }
     settings.mode = startMode;
 
     Summary clears = timeFrames(frames, ms, [&] { clearFrameBuffers(settings); });
-    std::printf("clears median_ms %.3f\n", clears.median);
+    if (!interrupted()) std::printf("clears median_ms %.3f\n", clears.median);
     Summary present = timeFrames(frames, ms, [] { presentFrame(); });
+    if (interrupted()) {
+        platform::closeWindow();
+        return interruptExitCode();
+    }
     std::printf("present median_ms %.3f\n", present.median);
     const StartupTimings& t = startupTimings();
     std::printf(

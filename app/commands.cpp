@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <cmath>
+
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/bezier.h"
@@ -23,6 +25,14 @@ namespace {
 // Zoom factors, each product rounded to float.
 constexpr float kZoomIn = 1.2f;   // 0x3F99999A
 constexpr float kZoomOut = 0.8f;  // 0x3F4CCCCD
+
+// A zoom step whose product is no longer a finite normal float is refused: below the
+// normals the scale loses precision until F3 cannot lift it again, and infinity cannot be
+// scaled back down, so either would be a zoom the user could not undo.
+void zoom(float& scale, float factor) {
+    const float zoomed = scale * factor;
+    if (std::isnormal(zoomed)) scale = zoomed;
+}
 
 constexpr int kPanelLeft = 800;
 constexpr int kPanelTop = 305;
@@ -102,11 +112,11 @@ void handleViewKey(Key key) {
             break;
         case Key::F3:
         case Key::KeypadPlus:
-            s.scale = s.scale * kZoomIn;
+            zoom(s.scale, kZoomIn);
             break;
         case Key::F4:
         case Key::KeypadMinus:
-            s.scale = s.scale * kZoomOut;
+            zoom(s.scale, kZoomOut);
             break;
         default:
             break;
@@ -149,8 +159,13 @@ void handleSceneKey(Key key) {
 }
 
 void handleMouse(const Event& e) {
+    // The panel's points belong to the lathe: while another source is shown the panel is
+    // hidden, so a press or movement there must not rebuild the mesh as a lathe. A release
+    // still ends a drag, wherever it comes from.
+    const bool latheShown = viewSettings().objectSource == ObjectSource::Lathe;
     switch (e.type) {
         case EventType::ButtonDown: {
+            if (!latheShown) return;
             int px = e.x - kPanelLeft, py = e.y - kPanelTop;
             if (px < 0 || py < 0 || px >= kPanelSize || py >= kPanelSize) return;
             uint8_t id = uint8_t(sidePanel()[py * kPanelSize + px] >> 24);
@@ -161,7 +176,7 @@ void handleMouse(const Event& e) {
         case EventType::MouseMove:
             // A captured pointer can report positions beyond the window; those would put
             // the point outside the panel, so they are ignored like those left or above it.
-            if (!drag.active || !insideWindow(e)) return;
+            if (!latheShown || !drag.active || !insideWindow(e)) return;
             if (e.x < kPanelLeft || e.y < kPanelTop) return;
             setPanelPoint(drag.selectedMarker,
                           packPanelPoint(int16_t(e.x - kPanelLeft), int16_t(e.y - kPanelTop)));

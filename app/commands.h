@@ -16,7 +16,8 @@ EventResult handleEvent(const platform::Event& event);
 void handleViewKey(platform::Key key);
 // Tab, F2, F5, F6, F7.
 void handleSceneKey(platform::Key key);
-// Press, drag and release over the side panel at (800, 305).
+// Press, drag and release over the side panel at (800, 305). Presses and movements count
+// only while the lathe is the source; a release always ends a drag.
 void handleMouse(const platform::Event& event);
 
 // The n-th Tab from now on seeds the lights with (base + n) mod 65536 instead of the

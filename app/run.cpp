@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "app/commands.h"
+#include "app/interrupt.h"
+#include "app/output_file.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -65,6 +67,44 @@ void restoreTitleWhenDue() {
     titleNoticeEndMs = 0;
 }
 
+// Each image goes to its temporary file first; an interrupt that arrives meanwhile leaves
+// neither image behind. Returns the exit code.
+int writeSnapshotFiles(const CommandLine& commandLine) {
+    struct Image {
+        const char* path;
+        const uint32_t* pixels;
+        int width, height;
+    };
+    const Image images[] = {
+        {commandLine.snapshotPath, platform::windowImage(), platform::kWindowWidth,
+         platform::kWindowHeight},
+        {commandLine.framebufferPath, frameBuffer(), kFrameWidth, kFrameHeight},
+    };
+    PendingOutput pending[2];
+    bool written[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        const Image& image = images[i];
+        if (image.path == nullptr || interrupted()) continue;
+        written[i] =
+            beginOutput(image.path, pending[i]) &&
+            writePng(pending[i].temporary, image.pixels, image.width, image.height, image.width);
+        if (!written[i]) discardOutput(pending[i]);
+    }
+    // Decided once, so that the two images are kept or dropped together.
+    const bool stop = interrupted();
+    int code = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (images[i].path == nullptr) continue;
+        if (stop) {
+            discardOutput(pending[i]);
+        } else if (!written[i] || !commitOutput(pending[i])) {
+            std::fprintf(stderr, "quintarra: cannot write %s\n", images[i].path);
+            code = 1;
+        }
+    }
+    return stop ? interruptExitCode() : code;
+}
+
 }  // namespace
 
 void exitApplication(int code) {
@@ -114,6 +154,7 @@ void runDemo(const CommandLine& commandLine) {
 }
 
 int runSnapshot(const CommandLine& commandLine) {
+    watchInterrupts();
     if (!openWindowOrSay(true)) return 1;
     // Without a model the file source is empty, as for a file that holds no object.
     if (commandLine.model && !readModelOrSay(commandLine.model)) {
@@ -122,21 +163,13 @@ int runSnapshot(const CommandLine& commandLine) {
     }
     prepareScene();
     if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
-    for (int i = 0; i < commandLine.eventCount; ++i) handleEvent(commandLine.events[i]);
+    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
+        handleEvent(commandLine.events[i]);
+    }
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
-    for (int i = 0; i < frames; ++i) frameStep();
+    for (int i = 0; i < frames && !interrupted(); ++i) frameStep();
 
-    int code = 0;
-    if (!writePng(commandLine.snapshotPath, platform::windowImage(), platform::kWindowWidth,
-                  platform::kWindowHeight, platform::kWindowWidth)) {
-        std::fprintf(stderr, "quintarra: cannot write %s\n", commandLine.snapshotPath);
-        code = 1;
-    }
-    if (commandLine.framebufferPath && !writePng(commandLine.framebufferPath, frameBuffer(),
-                                                 kFrameWidth, kFrameHeight, kFrameWidth)) {
-        std::fprintf(stderr, "quintarra: cannot write %s\n", commandLine.framebufferPath);
-        code = 1;
-    }
+    const int code = interrupted() ? interruptExitCode() : writeSnapshotFiles(commandLine);
     platform::closeWindow();
     return code;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/output_file.h"
 #include "export/png_writer.h"
 
 namespace {
@@ -49,13 +50,18 @@ ScreenshotResult saveScreenshot(const char* folder, const uint32_t* pixels, int 
     const char* reason = folderProblem(folder);
     if (reason == nullptr && access(result.path, F_OK) == 0) reason = std::strerror(EEXIST);
     if (reason == nullptr) {
+        // Written aside and renamed, so the folder never shows half a picture.
+        PendingOutput pending;
         errno = 0;
-        if (writePng(result.path, pixels, width, height, width)) {
+        if (beginOutput(result.path, pending) &&
+            writePng(pending.temporary, pixels, width, height, width) && commitOutput(pending)) {
             result.saved = true;
             std::snprintf(result.message, sizeof result.message, "saved %s", name);
             return result;
         }
-        reason = errno != 0 ? std::strerror(errno) : "the image could not be written";
+        const int error = errno;
+        discardOutput(pending);
+        reason = error != 0 ? std::strerror(error) : "the image could not be written";
     }
     std::snprintf(result.message, sizeof result.message, "cannot save %s in %s: %s", name, folder,
                   reason);

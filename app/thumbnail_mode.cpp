@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/interrupt.h"
+#include "app/output_file.h"
 #include "app/startup.h"
 #include "export/thumbnail.h"
 #include "pipeline/frame.h"
@@ -50,13 +52,27 @@ void renderThumbnailFrame(ViewSettings& settings) {
 }
 
 int runThumbnail(const CommandLine& commandLine) {
+    watchInterrupts();
     if (readModelFile(commandLine.model) != ReadStatus::Ok) {
         std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
         return 1;
     }
     prepareScene();
     renderThumbnailFrame(viewSettings());
-    switch (writeThumbnail(commandLine.thumbnailPath, renderedFrame(), commandLine.thumbnailSize)) {
+    if (interrupted()) return interruptExitCode();
+    // Written aside and renamed, so a file manager never reads half a preview.
+    PendingOutput pending;
+    ThumbnailStatus status = ThumbnailStatus::CannotWrite;
+    if (beginOutput(commandLine.thumbnailPath, pending)) {
+        status = writeThumbnail(pending.temporary, renderedFrame(), commandLine.thumbnailSize);
+    }
+    if (status != ThumbnailStatus::Ok || interrupted()) {
+        discardOutput(pending);
+    } else if (!commitOutput(pending)) {
+        status = ThumbnailStatus::CannotWrite;
+    }
+    if (interrupted()) return interruptExitCode();
+    switch (status) {
         case ThumbnailStatus::Ok:
             return 0;
         case ThumbnailStatus::NothingDrawn:

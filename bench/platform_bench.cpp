@@ -14,13 +14,13 @@ constexpr int32_t kPanelSize = 400;
 constexpr char kModeName[] = "Gouraud Shading and Texture Mapping ";
 
 // Opens the window for one benchmark and closes it after, as the tests do.
-struct HeadlessWindow {
-    HeadlessWindow() {
+struct BenchWindow {
+    explicit BenchWindow(bool headless = true) {
         char error[256] = "";
-        open = platform::openWindow("Quintarra bench", true, error, sizeof error);
+        open = platform::openWindow("Quintarra bench", headless, error, sizeof error);
         if (!open) std::fprintf(stderr, "cannot open the window: %s\n", error);
     }
-    ~HeadlessWindow() { platform::closeWindow(); }
+    ~BenchWindow() { platform::closeWindow(); }
     bool open;
 };
 
@@ -31,7 +31,7 @@ std::vector<uint32_t> pattern(int32_t width, int32_t height) {
 }
 
 void runCopy(benchmark::State& state, int32_t width, int32_t height, platform::Rect dst) {
-    HeadlessWindow window;
+    BenchWindow window;
     if (!window.open) {
         state.SkipWithError("no window");
         return;
@@ -68,7 +68,7 @@ void BM_StripBlanking(benchmark::State& state) {
 BENCHMARK(BM_StripBlanking);
 
 void BM_ModeName(benchmark::State& state) {
-    HeadlessWindow window;
+    BenchWindow window;
     if (!window.open) {
         state.SkipWithError("no window");
         return;
@@ -79,5 +79,23 @@ void BM_ModeName(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModeName);
+
+// A whole presented frame on a real screen: the copy, the name and the show. Needs a
+// display; SDL_FRAMEBUFFER_ACCELERATION=1 in the environment measures SDL's texture path.
+void BM_PresentOnScreen(benchmark::State& state) {
+    BenchWindow window(false);
+    if (!window.open) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const std::vector<uint32_t> frame = pattern(kFrameWidth, kFrameHeight);
+    for (auto _ : state) {
+        platform::blitScaled(frame.data(), kFrameWidth, {0, 0, kFrameWidth, kFrameHeight},
+                             {0, 30, kFrameWidth, platform::kWindowHeight});
+        platform::drawText(10, 10, kModeName, 36);
+        platform::showWindowImage();
+    }
+}
+BENCHMARK(BM_PresentOnScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -140,22 +140,88 @@ bool mapEvent(const SDL_Event& sdl, Event& event) {
     }
 }
 
+// The displays the environment names; null for one it leaves unset or empty.
+struct DisplayNames {
+    const char* x11;
+    const char* wayland;
+};
+
+DisplayNames displayNames() {
+    auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && *value != '\0' ? value : nullptr;
+    };
+    return {named("DISPLAY"), named("WAYLAND_DISPLAY")};
+}
+
+// Only drivers that put the window on a screen, for the displays the environment names:
+// left to itself SDL falls back to its offscreen driver, and the demo would run unseen.
+// A user's SDL_VIDEODRIVER still wins over this hint. False with the reason when the
+// environment names no display at all.
+bool chooseScreenDrivers(char* error, std::size_t errorSize) {
+    const DisplayNames names = displayNames();
+    if (names.x11 == nullptr && names.wayland == nullptr) {
+        setError(error, errorSize,
+                 "no X11 or Wayland display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return false;
+    }
+    const char* drivers = names.wayland == nullptr ? "x11"
+                          : names.x11 == nullptr   ? "wayland"
+                                                   : "x11,wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    return true;
+}
+
+// The displays named, none of which could be opened.
+void sayNoDisplay(char* error, std::size_t errorSize) {
+    const DisplayNames names = displayNames();
+    char x11[256] = "", wayland[256] = "";
+    if (names.x11 != nullptr) std::snprintf(x11, sizeof x11, "DISPLAY=%s", names.x11);
+    if (names.wayland != nullptr) {
+        std::snprintf(wayland, sizeof wayland, "WAYLAND_DISPLAY=%s", names.wayland);
+    }
+    setError(error, errorSize, "no X11 or Wayland display: cannot connect to %s%s%s (%s)", x11,
+             names.x11 != nullptr && names.wayland != nullptr ? " or " : "", wayland,
+             SDL_GetError());
+}
+
+bool onScreenDriver(const char* driver) {
+    return driver != nullptr &&
+           (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
 bool startSdl(bool headless, char* error, std::size_t errorSize) {
     if (headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        // Without a window to receive a quit, Ctrl-C and SIGTERM are the program's own.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     } else {
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!chooseScreenDrivers(error, errorSize)) return false;
+        SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);  // SIGTERM ends the demo as a close does
     }
+    // The frame is drawn in software already: the window surface goes to the screen as it
+    // is, rather than through an OpenGL texture, which without a GPU means a second,
+    // many-threaded software renderer. A user's SDL_FRAMEBUFFER_ACCELERATION still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The X11 back end reads the class from the environment; a user's own setting wins.
     setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     [[maybe_unused]] const internal::LibraryStartup startup;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        setError(error, errorSize, "cannot start SDL video: %s", SDL_GetError());
+        if (headless) {
+            setError(error, errorSize, "cannot start SDL video: %s", SDL_GetError());
+        } else {
+            sayNoDisplay(error, errorSize);
+        }
         return false;
     }
     state.sdlStarted = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     state.headless = driver != nullptr && std::strcmp(driver, "dummy") == 0;
+    if (!headless && !onScreenDriver(driver)) {
+        setError(error, errorSize, "no X11 or Wayland display: SDL chose its \"%s\" video driver",
+                 driver != nullptr ? driver : "");
+        return false;
+    }
     if (TTF_Init() != 0) {
         setError(error, errorSize, "cannot start SDL_ttf: %s", TTF_GetError());
         return false;

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "lathe/panel.h"
+#include "pipeline/frame.h"
+#include "raster/raster.h"
 #include "scene/mesh.h"
 #include "shading/lights.h"
 #include "shading/texture.h"
@@ -156,4 +162,148 @@ TEST_F(Commands, DragMovesTheMarkedPointAndReleaseEndsIt) {
     handleEvent({EventType::ButtonUp, Key::Other, 0, 0});
     handleEvent({EventType::MouseMove, Key::Other, 800 + 100, 305 + 100});
     EXPECT_EQ(controlPoints()[3], packPanelPoint(200, 300));
+}
+
+namespace {
+
+Event mouse(EventType type, int x, int y) {
+    return {type, Key::Other, x, y};
+}
+
+std::vector<PanelPoint> panelPoints() {
+    std::vector<PanelPoint> points(controlPoints(), controlPoints() + 4);
+    points.insert(points.end(), axisPoints(), axisPoints() + 2);
+    return points;
+}
+
+std::vector<uint32_t> renderedFrame() {
+    renderFrame(viewSettings());
+    return {frameBuffer(), frameBuffer() + kFramePixels};
+}
+
+// Where control point 3's marker is drawn, in client coordinates.
+std::pair<int, int> markerOfPoint3() {
+    PanelPoint p = controlPoints()[3];
+    return {800 + panelX(p) - 3, 305 + panelY(p)};
+}
+
+}  // namespace
+
+TEST_F(Commands, MouseOverThePanelAreaActsOnlyWhileTheLatheIsShown) {
+    // The sources reached by F2 presses: before the panel was ever drawn (it reads marker 0
+    // everywhere) and after, over a marker that would be dragged on the lathe.
+    struct Case {
+        int f2Presses;
+        ObjectSource source;
+        bool overMarker;
+    };
+    for (Case c : {Case{0, ObjectSource::FileModel, false},
+                   {1, ObjectSource::BuiltInShape, false},
+                   {2, ObjectSource::Tetrahedron, false},
+                   {4, ObjectSource::FileModel, true},
+                   {5, ObjectSource::BuiltInShape, true}}) {
+        SCOPED_TRACE(c.f2Presses);
+        resetProgramState();
+        prepareScene();
+        for (int i = 0; i < c.f2Presses; ++i) handleEvent(key(Key::F2));
+        ASSERT_EQ(viewSettings().objectSource, c.source);
+        auto [x, y] = c.overMarker ? markerOfPoint3() : std::pair{1000, 500};
+        const std::vector<PanelPoint> pointsBefore = panelPoints();
+        const int verticesBefore = mesh().vertexCount;
+        const std::vector<uint32_t> frameBefore = renderedFrame();
+
+        handleEvent(mouse(EventType::ButtonDown, x, y));
+        handleEvent(mouse(EventType::MouseMove, x + 10, y + 10));
+        handleEvent(mouse(EventType::MouseMove, 1100, 600));
+        handleEvent(mouse(EventType::ButtonUp, 1100, 600));
+
+        EXPECT_EQ(viewSettings().objectSource, c.source);
+        EXPECT_EQ(panelPoints(), pointsBefore);
+        EXPECT_EQ(mesh().vertexCount, verticesBefore);
+        EXPECT_EQ(renderedFrame(), frameBefore);
+    }
+}
+
+TEST_F(Commands, ADragKeepsItsPointWhileAnotherSourceIsShownAndAnyReleaseEndsIt) {
+    for (int i = 0; i < 3; ++i) handleEvent(key(Key::F2));
+    ASSERT_EQ(viewSettings().objectSource, ObjectSource::Lathe);
+    auto [x, y] = markerOfPoint3();
+    handleEvent(mouse(EventType::ButtonDown, x, y));
+    handleEvent(mouse(EventType::MouseMove, 800 + 200, 305 + 300));
+    ASSERT_EQ(controlPoints()[3], packPanelPoint(200, 300));
+    const std::vector<PanelPoint> dragged = panelPoints();
+
+    handleEvent(key(Key::F2));  // the file, with the button still held
+    handleEvent(mouse(EventType::MouseMove, 800 + 50, 305 + 60));
+    handleEvent(mouse(EventType::MouseMove, 800 + 120, 305 + 10));
+    for (int i = 0; i < 3; ++i) handleEvent(key(Key::F2));
+    ASSERT_EQ(viewSettings().objectSource, ObjectSource::Lathe);
+    EXPECT_EQ(panelPoints(), dragged);
+
+    // Back on the lathe the held button still drags; released while the file is shown,
+    // the drag is over when the lathe returns.
+    handleEvent(mouse(EventType::MouseMove, 800 + 210, 305 + 310));
+    EXPECT_EQ(controlPoints()[3], packPanelPoint(210, 310));
+    handleEvent(key(Key::F2));
+    handleEvent(mouse(EventType::ButtonUp, 10, 10));
+    for (int i = 0; i < 3; ++i) handleEvent(key(Key::F2));
+    handleEvent(mouse(EventType::MouseMove, 800 + 20, 305 + 30));
+    EXPECT_EQ(controlPoints()[3], packPanelPoint(210, 310));
+}
+
+TEST_F(Commands, ZoomRefusesAStepPastTheFiniteNormalFloats) {
+    constexpr float kMin = std::numeric_limits<float>::min();
+    constexpr float kMax = std::numeric_limits<float>::max();
+    struct Case {
+        float scale;
+        Key key;
+        float expected;
+    };
+    for (Case c : {
+             Case{kMin, Key::F4, kMin},               // would be subnormal
+             {kMin * 1.25f, Key::KeypadMinus, kMin},  // rounds to the smallest normal
+             {kMin, Key::F3, kMin * 1.2f},            // up from there always works
+             {kMax, Key::F3, kMax},                   // would be infinite
+             {kMax * 0.8f, Key::KeypadPlus, kMax * 0.8f * 1.2f},
+             {kMax, Key::F4, kMax * 0.8f},
+         }) {
+        SCOPED_TRACE(c.scale);
+        viewSettings().scale = c.scale;
+        handleEvent(key(c.key));
+        EXPECT_EQ(std::bit_cast<uint32_t>(viewSettings().scale),
+                  std::bit_cast<uint32_t>(c.expected));
+    }
+}
+
+TEST_F(Commands, EveryZoomCanBeUndoneAndShowsTheModelAgain) {
+    handleEvent(key(Key::F2));  // the built-in shape
+    const std::vector<uint32_t> start = renderedFrame();
+    const auto drawn = [](const std::vector<uint32_t>& frame) {
+        return std::count_if(frame.begin(), frame.end(), [](uint32_t p) { return p != 0; });
+    };
+    ASSERT_GT(drawn(start), 1000);
+    // Far past either end of the floats, then back: 1.2 does not undo 0.8 exactly, so the
+    // way back takes about 1.22 presses per press out.
+    struct Case {
+        Key out, back;
+        int maxPressesBack;
+    };
+    for (Case c : {Case{Key::F4, Key::F3, 600}, {Key::F3, Key::F4, 600}}) {
+        viewSettings().scale = kStartScale;
+        for (int i = 0; i < 500; ++i) {
+            handleEvent(key(c.out));
+            ASSERT_TRUE(std::isnormal(viewSettings().scale)) << i;
+        }
+        int presses = 0;
+        auto farFromStart = [&] {
+            float s = viewSettings().scale;
+            return c.back == Key::F3 ? s < kStartScale : s > kStartScale;
+        };
+        while (farFromStart() && presses < 1000) {
+            handleEvent(key(c.back));
+            ++presses;
+        }
+        EXPECT_LE(presses, c.maxPressesBack);
+        EXPECT_GT(drawn(renderedFrame()), drawn(start) / 2);
+    }
 }

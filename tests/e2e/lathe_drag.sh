@@ -1,11 +1,17 @@
 # The lathe in the real window: F2 three times brings the side panel at (800, 305), and
-# dragging control point P0's marker with the left button moves it.
+# dragging control point P0's marker with the left button moves it. A drag over the panel's
+# area while the model is shown moves nothing.
 source "$(dirname "$0")/e2e_common.bash"
 
 start_program "$(pick_model)"
 find_window 'Quintarra SSE2'
 main=$WINDOW
 wait_for_frame "$main" model
+# Before the panel was ever drawn, a press there would read marker 0, which is P0.
+xdotool mousemove --window "$main" 1000 500 mousedown 1 mousemove --window "$main" 1100 600 ||
+    fail "cannot drag over the panel's area"
+sleep 0.2
+xdotool mouseup 1 || fail "cannot release the button"
 send_keys "$main" F2 F2 F2
 sleep 1
 screenshot lathe
