@@ -91,6 +91,12 @@ for bad in "$TMP/text.3ds" "$TMP/missing.3ds" "$TMP" "$TMP/empty.3ds" "$TMP/cut.
     [ ! -e "$TMP/bad.png" ] || fail "$bad: an output file was written"
     [ -s "$TMP/err" ] || fail "$bad: no reason on stderr"
 done
+code=0
+"$QUINTARRA" --thumbnail "$SOURCE_DIR/examples/torus_knot.3ds" "$TMP/no/such/dir.png" 64 2>/dev/null ||
+    code=$?
+[ "$code" -eq 1 ] || fail "an output folder that is not there: exit $code"
+leftovers=$(find "$TMP" -name '*.part')
+[ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 echo "ok (thumbnails): unreadable, empty and cut files refused with exit 1, nothing written"
 
 code=0
