@@ -13,24 +13,26 @@ using platform::Key;
 const char kUsage[] =
     "usage: quintarra [MODEL.3ds]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [MODEL.3ds]\n"
+    "                 [--seed S] [--grid] [MODEL.3ds]\n"
     "       quintarra --info MODEL.3ds\n"
     "       quintarra --bench [--frames N] [--keys LIST] [MODEL.3ds]\n"
     "       quintarra --thumbnail MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
-    "      F6 F7 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
+    "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
+    "--grid: all fourteen techniques side by side, as F8 shows them\n"
     "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display)\n"
     "In the window, F12 saves the window image as quintarra-YYYYMMDD-HHMMSS.png in the\n"
     "Pictures folder (the home folder when there is none).\n";
 
 namespace {
-
 struct KeyName {
     std::string_view name;
     Key key;
 };
 
+// One key a line, so that adding a key is a one-line change.
+// clang-format off
 constexpr KeyName kKeyNames[] = {
     {"Space", Key::Space},
     {"Tab", Key::Tab},
@@ -41,10 +43,12 @@ constexpr KeyName kKeyNames[] = {
     {"F5", Key::F5},
     {"F6", Key::F6},
     {"F7", Key::F7},
+    {"F8", Key::F8},
     {"Plus", Key::KeypadPlus},
     {"Minus", Key::KeypadMinus},
     {"Up", Key::Up},
 };
+// clang-format on
 
 struct MouseName {
     std::string_view prefix;
@@ -186,6 +190,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
             if (!chooseMode(RunMode::Bench, arg)) return false;
             continue;
         }
+        if (arg == "--grid") {
+            out.grid = true;
+            continue;
+        }
         if (arg.starts_with("-") && arg != "-")
             return fail(error, errorSize, "unknown option", arg);
         if (out.model) return fail(error, errorSize, "more than one model", arg);
@@ -197,6 +205,9 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
     }
     if (out.mode != RunMode::Snapshot && out.framebufferPath) {
         return fail(error, errorSize, "--framebuffer needs --snapshot", "");
+    }
+    if (out.mode != RunMode::Snapshot && out.grid) {
+        return fail(error, errorSize, "--grid needs --snapshot", "");
     }
     if (out.mode == RunMode::Info && !out.model)
         return fail(error, errorSize, "--info needs a model", "");

@@ -21,6 +21,7 @@ struct CommandLine {
     const char* thumbnailPath = nullptr;    // --thumbnail MODEL OUT.png SIZE
     int thumbnailSize = 0;
     int frames = 0;          // --frames N; 0 means the mode's default
+    bool grid = false;       // --grid: the grid view from the start
     bool fixedSeed = false;  // --seed S
     uint16_t seed = 0;
     int eventCount = 0;  // --keys LIST, in order
@@ -31,7 +32,7 @@ struct CommandLine {
 // one-line reason in `error`.
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char* error,
                       std::size_t errorSize);
-// Appends the events of a comma-separated LIST: key names (Space Tab F1 .. F7 Plus Minus
+// Appends the events of a comma-separated LIST: key names (Space Tab F1 .. F8 Plus Minus
 // Up) and mouse events Press@X:Y, Move@X:Y, Release@X:Y in client coordinates, which
 // must lie inside the 1200 x 705 window.
 bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t errorSize);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/grid.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/bezier.h"
@@ -33,9 +34,6 @@ void zoom(float& scale, float factor) {
     const float zoomed = scale * factor;
     if (std::isnormal(zoomed)) scale = zoomed;
 }
-
-constexpr int kPanelLeft = 800;
-constexpr int kPanelTop = 305;
 
 struct DragState {
     bool active = false;
@@ -109,6 +107,9 @@ void handleViewKey(Key key) {
             break;
         case Key::F1:
             s.trail = uint8_t(~s.trail);
+            break;
+        case Key::F8:
+            toggleGrid();
             break;
         case Key::F3:
         case Key::KeypadPlus:

@@ -12,7 +12,7 @@ enum class EventResult : uint8_t { Continue, Quit };
 // side panel's points.
 EventResult handleEvent(const platform::Event& event);
 
-// Space, F1, F3 / keypad +, F4 / keypad -.
+// Space, F1, F3 / keypad +, F4 / keypad -, F8 (the grid).
 void handleViewKey(platform::Key key);
 // Tab, F2, F5, F6, F7.
 void handleSceneKey(platform::Key key);

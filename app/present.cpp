@@ -1,5 +1,6 @@
 #include "app/present.h"
 
+#include "app/grid.h"
 #include "app/settings.h"
 #include "lathe/panel.h"
 #include "platform/platform.h"
@@ -12,11 +13,17 @@ constexpr int kNameX = 10;
 constexpr int kNameY = 10;
 constexpr uint32_t kBlackPixel = 0;
 
+}  // namespace
+
 void printModeName() {
     platform::drawText(kNameX, kNameY, modeName(viewSettings().mode), kModeNameLength);
 }
 
-}  // namespace
+void presentSidePanel() {
+    drawSidePanel();
+    platform::blitScaled(sidePanel(), kPanelSize, {0, 0, kPanelSize, kPanelSize},
+                         {kPanelLeft, kPanelTop, kPanelSize, kPanelSize});
+}
 
 void presentFrame() {
     // 705 destination rows, not 675: the frame is stretched and its bottom is cut off.
@@ -27,15 +34,15 @@ void presentFrame() {
 
 void presentLathe() {
     platform::blitScaled(frameBuffer(), kFrameWidth, {0, 0, kFrameWidth, kFrameHeight},
-                         {0, kStripHeight, 800, platform::kWindowHeight});
-    drawSidePanel();
-    platform::blitScaled(sidePanel(), kPanelSize, {0, 0, kPanelSize, kPanelSize},
-                         {800, 305, kPanelSize, kPanelSize});
+                         {0, kStripHeight, kPanelLeft, platform::kWindowHeight});
+    presentSidePanel();
     printModeName();
 }
 
 void presentCurrent() {
-    if (viewSettings().objectSource == ObjectSource::Lathe) {
+    if (gridShown()) {
+        presentGrid();
+    } else if (viewSettings().objectSource == ObjectSource::Lathe) {
         presentLathe();
     } else {
         presentFrame();

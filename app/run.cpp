@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/commands.h"
+#include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/output_file.h"
 #include "app/screenshot.h"
@@ -149,6 +150,7 @@ void runDemo(const CommandLine& commandLine) {
         platform::showMessage(kReadFailureMessage);
         exitApplication(0);
     }
+    setGridFileName(model);
     prepareScene();
     runFrameLoop();
 }
@@ -161,8 +163,10 @@ int runSnapshot(const CommandLine& commandLine) {
         platform::closeWindow();
         return 1;
     }
+    if (commandLine.model) setGridFileName(commandLine.model);
     prepareScene();
     if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    showGrid(commandLine.grid);
     for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
         handleEvent(commandLine.events[i]);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/grid.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/panel.h"
@@ -62,6 +63,7 @@ const StartupTimings& startupTimings() {
 void resetProgramState() {
     resetViewSettings();
     resetCommandState();
+    resetGrid();
     resetLights();
     resetPanelPoints();
     setRandomState(0);
@@ -69,7 +71,11 @@ void resetProgramState() {
 
 void frameStep() {
     ViewSettings& s = viewSettings();
-    renderFrame(s);
+    if (gridShown()) {
+        renderGrid(s);
+    } else {
+        renderFrame(s);
+    }
     s.frameCounter = (s.frameCounter + 1) % 256;
     presentCurrent();
 }

@@ -19,5 +19,6 @@ const StartupTimings& startupTimings();
 // repeated headless runs in one process).
 void resetProgramState();
 
-// One frame: render, advance the counter modulo 256, present into the window image.
+// One frame: render (every technique while the grid is shown), advance the counter modulo
+// 256, present into the window image.
 void frameStep();

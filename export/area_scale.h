@@ -1,12 +1,14 @@
-// Area-average scaling of 0x00RRGGBB images.
+// Area-filter scaling of 32-bit images (red in bits 16..23, green 8..15, blue 0..7).
 #pragma once
 
 #include <cstdint>
 
-// Scales src (srcWidth x srcHeight, row pitch srcPitch pixels) onto dst (dstWidth x
-// dstHeight, pitch dstPitch). Each destination pixel is the exact mean of the source area
-// it covers, partly covered source pixels weighted by the share they contribute, rounded to
-// nearest per channel. Works in both directions; bits 24..31 of dst are zero. Sizes of 0
-// or less do nothing.
+// Scales src (srcWidth x srcHeight pixels, row pitch srcPitch pixels) into dst (dstWidth x
+// dstHeight, row pitch dstPitch) with an exact box filter: each destination pixel is the
+// mean of the source area it covers, a source pixel cut by its edges counting with the
+// fraction of it that lies inside. Each channel of that mean is rounded to nearest with
+// halves rounded up, floor(mean + 1/2), so an image of one colour keeps its colour. The
+// top byte of source pixels is ignored; in dst it is 0. Works for any sizes, down or up;
+// does nothing when a size is 0 or negative. Allocates nothing.
 void areaScale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
                int dstWidth, int dstHeight, int dstPitch);

@@ -23,6 +23,7 @@ enum class Key : uint8_t {
     F5,
     F6,
     F7,
+    F8,
     KeypadPlus,
     KeypadMinus,
     Escape,
@@ -64,6 +65,10 @@ void closeWindow();
 void blitScaled(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst);
 // Black monospace text on opaque white cells, top-left corner at (x, y).
 void drawText(int32_t x, int32_t y, const char* text, int32_t length);
+// The width and height in pixels of one character cell of drawText; 0 while no window is
+// open.
+int32_t textCellWidth();
+int32_t textCellHeight();
 // Shows the window image on screen (nothing when headless).
 void showWindowImage();
 // The window image, 1200 x 705, row pitch 1200, 0x00RRGGBB.

@@ -94,6 +94,8 @@ Key keyFromSdl(SDL_Keycode sym) {
             return Key::F6;
         case SDLK_F7:
             return Key::F7;
+        case SDLK_F8:
+            return Key::F8;
         case SDLK_KP_PLUS:
             return Key::KeypadPlus;
         case SDLK_KP_MINUS:

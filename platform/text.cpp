@@ -170,6 +170,13 @@ void closeFont() {
 
 }  // namespace internal
 
+int32_t textCellWidth() {
+    return fontState.cellWidth;
+}
+int32_t textCellHeight() {
+    return fontState.cellHeight;
+}
+
 void drawText(int32_t x, int32_t y, const char* text, int32_t length) {
     uint32_t* image = internal::mutableWindowImage();
     if (image == nullptr || text == nullptr || fontState.cellWidth == 0) return;

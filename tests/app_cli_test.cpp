@@ -44,6 +44,8 @@ TEST(CommandLine, ModesAndTheirOptions) {
     EXPECT_TRUE(snap.line->fixedSeed);
     EXPECT_EQ(snap.line->seed, 65535);
     EXPECT_EQ(snap.line->eventCount, 2);
+    EXPECT_FALSE(snap.line->grid);
+    EXPECT_TRUE(parse({"--grid", "--snapshot", "out.png"}).line->grid);
 
     Parsed info = parse({"--info", "m.3ds"});
     ASSERT_TRUE(info.ok);
@@ -76,6 +78,8 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
         {"--info"},
         {"--frames", "2", "m.3ds"},
         {"--bench", "--framebuffer", "fb.png"},
+        {"--grid", "m.3ds"},
+        {"--bench", "--grid"},
         {"--snapshot", "a.png", "--bench"},
         {"--thumbnail", "m.3ds", "t.png"},
         {"--thumbnail", "m.3ds", "t.png", "7"},
@@ -95,24 +99,24 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 TEST(CommandLine, EventListNamesEveryKeyAndMouseEventsInsideTheWindow) {
     auto line = std::make_unique<CommandLine>();
     char error[256];
-    ASSERT_TRUE(
-        parseEventList("Space,Tab,F1,F2,F3,F4,F5,F6,F7,Plus,Minus,Up", *line, error, sizeof error));
-    const Key expected[] = {Key::Space, Key::Tab,        Key::F1,          Key::F2,
-                            Key::F3,    Key::F4,         Key::F5,          Key::F6,
-                            Key::F7,    Key::KeypadPlus, Key::KeypadMinus, Key::Up};
-    ASSERT_EQ(line->eventCount, 12);
-    for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(parseEventList("Space,Tab,F1,F2,F3,F4,F5,F6,F7,F8,Plus,Minus,Up", *line, error,
+                               sizeof error));
+    const Key expected[] = {Key::Space,      Key::Tab,         Key::F1, Key::F2, Key::F3,
+                            Key::F4,         Key::F5,          Key::F6, Key::F7, Key::F8,
+                            Key::KeypadPlus, Key::KeypadMinus, Key::Up};
+    ASSERT_EQ(line->eventCount, 13);
+    for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(line->events[i].type, EventType::KeyDown);
         EXPECT_EQ(line->events[i].key, expected[i]);
     }
 
     ASSERT_TRUE(
         parseEventList("Press@805:320,Move@1199:704,Release@0:0", *line, error, sizeof error));
-    EXPECT_EQ(line->events[12].type, EventType::ButtonDown);
-    EXPECT_EQ(line->events[12].x, 805);
-    EXPECT_EQ(line->events[12].y, 320);
-    EXPECT_EQ(line->events[13].type, EventType::MouseMove);
-    EXPECT_EQ(line->events[14].type, EventType::ButtonUp);
+    EXPECT_EQ(line->events[13].type, EventType::ButtonDown);
+    EXPECT_EQ(line->events[13].x, 805);
+    EXPECT_EQ(line->events[13].y, 320);
+    EXPECT_EQ(line->events[14].type, EventType::MouseMove);
+    EXPECT_EQ(line->events[15].type, EventType::ButtonUp);
 
     // The panel relies on the window's bounds: nothing outside it is accepted.
     for (const char* outside :

@@ -79,7 +79,8 @@ TEST_F(EventTest, KeysMapToTheProgramsKeysAndAllOthersToOther) {
         {SDLK_PLUS, Key::Other},
         {SDLK_MINUS, Key::Other},
         {SDLK_DOWN, Key::Other},
-        {SDLK_F8, Key::Other},
+        {SDLK_F8, Key::F8},
+        {SDLK_F9, Key::Other},
     };
     for (const auto& c : cases) pushKeyDown(c.sym);
     for (const auto& c : cases) {

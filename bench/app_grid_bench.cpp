@@ -1,0 +1,91 @@
+// The grid view's frame on the bundled examples, whole and in its three parts: the fourteen
+// renders, the fourteen area-filter scalings, and presenting (the tile copy, the labels,
+// the facts and keys, the outline). The counter turns as in the frame loop.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/grid.h"
+#include "app/present.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "pipeline/frame.h"
+#include "platform/platform.h"
+#include "raster/raster.h"
+#include "scene/reader.h"
+
+namespace {
+
+enum class Part { Whole, Renders, Scaling, Presenting };
+
+const char* const kExamples[] = {QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds",
+                                 QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"};
+
+void gridFrame(benchmark::State& state, Part part) {
+    char error[256] = "";
+    if (!platform::openWindow("Quintarra bench", true, error, sizeof error)) {
+        state.SkipWithError(error);
+        return;
+    }
+    resetProgramState();
+    const char* model = kExamples[state.range(0)];
+    if (readModelFile(model) != ReadStatus::Ok) {
+        platform::closeWindow();
+        state.SkipWithError("cannot read the example");
+        return;
+    }
+    setGridFileName(model);
+    prepareScene();
+    showGrid(true);
+    ViewSettings& s = viewSettings();
+    renderGrid(s);
+    for (auto _ : state) {
+        switch (part) {
+            case Part::Whole:
+                renderGrid(s);
+                presentGrid();
+                break;
+            case Part::Renders:
+                for (int m = 0; m < kRenderModeCount; ++m) {
+                    ViewSettings tile = s;
+                    tile.mode = RenderMode(m);
+                    renderFrame(tile);
+                }
+                break;
+            case Part::Scaling:  // the current technique's frame, fourteen times
+                for (int m = 0; m < kRenderModeCount; ++m) scaleFrameIntoTile(m);
+                break;
+            case Part::Presenting:
+                presentGrid();
+                break;
+        }
+        benchmark::DoNotOptimize(platform::windowImage());
+        benchmark::ClobberMemory();
+        s.frameCounter = (s.frameCounter + 1) % 256;
+    }
+    platform::closeWindow();
+}
+
+void BM_GridFrame(benchmark::State& state) {
+    gridFrame(state, Part::Whole);
+}
+void BM_GridRenders(benchmark::State& state) {
+    gridFrame(state, Part::Renders);
+}
+void BM_GridScaling(benchmark::State& state) {
+    gridFrame(state, Part::Scaling);
+}
+void BM_GridPresenting(benchmark::State& state) {
+    gridFrame(state, Part::Presenting);
+}
+
+// 0 the dense torus, 1 the torus knot; one full turn each.
+void examples(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1)->ArgName("example")->Unit(benchmark::kMillisecond)->Iterations(256);
+}
+BENCHMARK(BM_GridFrame)->Apply(examples);
+BENCHMARK(BM_GridRenders)->Apply(examples);
+BENCHMARK(BM_GridScaling)->Apply(examples);
+BENCHMARK(BM_GridPresenting)->Apply(examples);
+
+}  // namespace
