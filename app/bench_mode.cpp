@@ -80,7 +80,7 @@ int runBench(const CommandLine& commandLine) {
         settings.mode = RenderMode(m);
         settings.frameCounter = 0;
         Summary s = timeFrames(frames, ms, [&] {
-            renderFrame(settings);
+            renderFrame(frameParamsFrom(settings));
             settings.frameCounter = (settings.frameCounter + 1) % 256;
         });
         if (interrupted()) break;
@@ -89,7 +89,7 @@ int runBench(const CommandLine& commandLine) {
     }
     settings.mode = startMode;
 
-    Summary clears = timeFrames(frames, ms, [&] { clearFrameBuffers(settings); });
+    Summary clears = timeFrames(frames, ms, [&] { clearFrameBuffers(frameParamsFrom(settings)); });
     if (!interrupted()) std::printf("clears median_ms %.3f\n", clears.median);
     Summary present = timeFrames(frames, ms, [] { presentFrame(); });
     if (interrupted()) {

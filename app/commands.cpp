@@ -58,9 +58,8 @@ bool spherical() {
 }
 
 void rebuildLathe() {
-    markProfileChanged();
-    drawSidePanel();  // its sampling stores the samples because of the mark
-    buildLathe(spherical());
+    drawSidePanel();
+    buildLathe(sampleProfile(bezierPoints()), spherical());
 }
 
 // Client coordinates as they reach the panel: the point must stay inside it.

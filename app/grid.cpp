@@ -224,7 +224,7 @@ void renderGrid(const ViewSettings& settings) {
     tile.trail = 0;  // the fading trail belongs to the single view
     for (int i = 1; i <= kRenderModeCount; ++i) {
         tile.mode = RenderMode((int(settings.mode) + i) % kRenderModeCount);
-        renderFrame(tile);
+        renderFrame(frameParamsFrom(tile));
         scaleFrameIntoTile(int(tile.mode));
     }
 }

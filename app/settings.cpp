@@ -30,6 +30,21 @@ void resetViewSettings() {
     settings = ViewSettings{};
 }
 
+FrameParams frameParamsFrom(const ViewSettings& s) {
+    FrameParams p;
+    p.mode = s.mode;
+    p.trail = s.trail != 0;
+    p.scale = s.scale;
+    p.centreX = s.centreX;
+    p.centreY = s.centreY;
+    p.depthOffset = s.depthOffset;
+    p.frameCounter = s.frameCounter;
+    const bool tumbles =
+        s.objectSource == ObjectSource::FileModel || s.objectSource == ObjectSource::Tetrahedron;
+    p.tilt = tumbles ? Tilt::Tumbling : Tilt::Fixed;
+    return p;
+}
+
 const char* modeName(RenderMode mode) {
     return modeNames + int(mode) * kModeNameLength;
 }

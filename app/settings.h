@@ -3,23 +3,7 @@
 
 #include <cstdint>
 
-enum class RenderMode : uint8_t {
-    Points = 0,
-    FlatShading,
-    GouraudShading,
-    SphericalEnvironment,
-    BumpMapping,
-    TextureMapping,
-    GouraudTexture,
-    DoubleTexture,
-    BumpTexture,
-    GouraudLine,
-    FlatFloatDepth,
-    TexturedLineEnvironment,
-    TexturedLine,
-    SimpleLine,
-};
-constexpr int kRenderModeCount = 14;
+#include "pipeline/frame.h"
 
 enum class ObjectSource : uint8_t { FileModel = 0, BuiltInShape, Tetrahedron, Lathe };
 constexpr int kObjectSourceCount = 4;
@@ -38,12 +22,14 @@ struct ViewSettings {
     uint32_t frameCounter = 0;  // 0..255
 };
 
-constexpr float kStartScale = 337.0f;
-
 // The process-wide record.
 ViewSettings& viewSettings();
 // Back to the start values (scale 0 until start-up sets it).
 void resetViewSettings();
+
+// What the pipeline needs of the settings for one frame. The file model and the
+// tetrahedron tumble about both axes; the built-in shape and the lathe keep a fixed tilt.
+FrameParams frameParamsFrom(const ViewSettings& settings);
 
 // Each name is exactly 36 characters, padded with spaces, stored without terminators.
 constexpr int kModeNameLength = 36;

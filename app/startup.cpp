@@ -74,7 +74,7 @@ void frameStep() {
     if (gridShown()) {
         renderGrid(s);
     } else {
-        renderFrame(s);
+        renderFrame(frameParamsFrom(s));
     }
     s.frameCounter = (s.frameCounter + 1) % 256;
     presentCurrent();

@@ -31,7 +31,7 @@ void renderThumbnailFrame(ViewSettings& settings) {
     settings.scale = kThumbnailProbeScale;
     settings.centreX = kFrameWidth / 2;
     settings.centreY = kFrameHeight / 2;
-    renderFrame(settings);
+    renderFrame(frameParamsFrom(settings));
     const PixelBox box = drawnBox(renderedFrame());
     if (box.width == 0) return;
 
@@ -48,7 +48,7 @@ void renderThumbnailFrame(ViewSettings& settings) {
         int16_t(std::lround(settings.centreX - (boxCentreX - settings.centreX) * zoom));
     settings.centreY =
         int16_t(std::lround(settings.centreY - (boxCentreY - settings.centreY) * zoom));
-    renderFrame(settings);
+    renderFrame(frameParamsFrom(settings));
 }
 
 int runThumbnail(const CommandLine& commandLine) {

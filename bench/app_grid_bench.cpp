@@ -49,7 +49,7 @@ void gridFrame(benchmark::State& state, Part part) {
                 for (int m = 0; m < kRenderModeCount; ++m) {
                     ViewSettings tile = s;
                     tile.mode = RenderMode(m);
-                    renderFrame(tile);
+                    renderFrame(frameParamsFrom(tile));
                 }
                 break;
             case Part::Scaling:  // the current technique's frame, fourteen times

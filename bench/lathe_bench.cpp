@@ -5,17 +5,16 @@
 #include "lathe/panel.h"
 #include "scene/mesh.h"
 
-// One mouse movement of a drag: move the point, mark, redraw the panel (which stores the
-// samples) and rebuild, prepare and map the lathe.
+// One mouse movement of a drag: move the point, redraw the panel, sample the profile and
+// rebuild, prepare and map the lathe.
 static void BM_LatheDragMovement(benchmark::State& state) {
     resetPanelPoints();
     int16_t x = 40;
     for (auto _ : state) {
         x = int16_t(x == 40 ? 60 : 40);  // P1 goes back and forth, as under the pointer
         setPanelPoint(1, packPanelPoint(x, 320));
-        markProfileChanged();
         drawSidePanel();
-        buildLathe(false);
+        buildLathe(sampleProfile(bezierPoints()), false);
         benchmark::DoNotOptimize(mesh().vertices[0]);
     }
     resetPanelPoints();

@@ -1,7 +1,6 @@
 // Whole frames of every mode on the lathe, built as the object-source command builds it.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
 #include "lathe/bezier.h"
 #include "lathe/lathe.h"
 #include "lathe/panel.h"
@@ -15,15 +14,13 @@ namespace {
 void BM_LatheFrame(benchmark::State& state) {
     fixture::prepareStartShading();
     resetPanelPoints();
-    markProfileChanged();
     drawSidePanel();
-    buildLathe(false);
+    buildLathe(sampleProfile(bezierPoints()), false);
     prepareMesh();
     computeTexCoords(false);
 
-    ViewSettings settings;
-    settings.scale = kStartScale;
-    settings.objectSource = ObjectSource::Lathe;
+    FrameParams settings;
+    settings.tilt = Tilt::Fixed;
     settings.mode = RenderMode(state.range(0));
     for (auto _ : state) {
         renderFrame(settings);

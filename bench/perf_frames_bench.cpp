@@ -20,10 +20,17 @@
 
 namespace {
 
+enum class Scene { BuiltInShape, DenseTorus };
+
+// As the demo turns them: the built-in shape keeps a fixed tilt, a model file tumbles.
+Tilt tiltOf(Scene scene) {
+    return scene == Scene::BuiltInShape ? Tilt::Fixed : Tilt::Tumbling;
+}
+
 constexpr int kTurn = 256;
 
-bool loadScene(ObjectSource source) {
-    if (source == ObjectSource::BuiltInShape) {
+bool loadScene(Scene scene) {
+    if (scene == Scene::BuiltInShape) {
         loadBuiltInShape();
     } else {
         if (readModelFile(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds") != ReadStatus::Ok)
@@ -36,15 +43,14 @@ bool loadScene(ObjectSource source) {
     return true;
 }
 
-void renderTurn(benchmark::State& state, ObjectSource source) {
-    if (!loadScene(source)) {
+void renderTurn(benchmark::State& state, Scene scene) {
+    if (!loadScene(scene)) {
         state.SkipWithError("cannot read dense_torus.3ds");
         return;
     }
-    ViewSettings s;
+    FrameParams s;
     s.mode = RenderMode(state.range(0));
-    s.objectSource = source;
-    s.scale = kStartScale;
+    s.tilt = tiltOf(scene);
     // The frame loop's own order of frames; the timer here only feeds the median.
     std::vector<double> seconds;
     seconds.reserve(4096);
@@ -64,10 +70,10 @@ void renderTurn(benchmark::State& state, ObjectSource source) {
 }
 
 void BM_FrameBuiltInShape(benchmark::State& state) {
-    renderTurn(state, ObjectSource::BuiltInShape);
+    renderTurn(state, Scene::BuiltInShape);
 }
 void BM_FrameDenseTorus(benchmark::State& state) {
-    renderTurn(state, ObjectSource::FileModel);
+    renderTurn(state, Scene::DenseTorus);
 }
 
 // Points, then the filled modes whose spans run four pixels at a time.

@@ -3,7 +3,6 @@
 // the per-face and per-row set-up weighs as much as the pixels.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
 #include "pipeline/frame.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
@@ -17,9 +16,16 @@
 
 namespace {
 
+enum class Scene { BuiltInShape, DenseTorus };
+
+// As the demo turns them: the built-in shape keeps a fixed tilt, a model file tumbles.
+Tilt tiltOf(Scene scene) {
+    return scene == Scene::BuiltInShape ? Tilt::Fixed : Tilt::Tumbling;
+}
+
 // Loads the source into the mesh store; false when the file cannot be read.
-bool loadScene(ObjectSource source) {
-    if (source == ObjectSource::BuiltInShape) {
+bool loadScene(Scene scene) {
+    if (scene == Scene::BuiltInShape) {
         loadBuiltInShape();
     } else {
         if (readModelFile(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds") != ReadStatus::Ok) {
@@ -34,15 +40,14 @@ bool loadScene(ObjectSource source) {
 }
 
 // One frame per iteration, the counter advancing through the turn as in the frame loop.
-void mappedFrame(benchmark::State& state, ObjectSource source) {
-    if (!loadScene(source)) {
+void mappedFrame(benchmark::State& state, Scene scene) {
+    if (!loadScene(scene)) {
         state.SkipWithError("dense_torus.3ds not readable");
         return;
     }
-    ViewSettings s;
+    FrameParams s;
     s.mode = RenderMode(state.range(0));
-    s.objectSource = source;
-    s.scale = kStartScale;
+    s.tilt = tiltOf(scene);
     for (auto _ : state) {
         renderFrame(s);
         s.frameCounter = (s.frameCounter + 1) % 256;
@@ -52,10 +57,10 @@ void mappedFrame(benchmark::State& state, ObjectSource source) {
 }
 
 void BM_MappedFrameBuiltIn(benchmark::State& state) {
-    mappedFrame(state, ObjectSource::BuiltInShape);
+    mappedFrame(state, Scene::BuiltInShape);
 }
 void BM_MappedFrameDenseTorus(benchmark::State& state) {
-    mappedFrame(state, ObjectSource::FileModel);
+    mappedFrame(state, Scene::DenseTorus);
 }
 
 constexpr int kMappedModes[] = {int(RenderMode::BumpMapping), int(RenderMode::GouraudTexture),

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kTurnFrames = 256;
 
-// Not a mode: setUpFace draws nothing, so a frame is the clears, the rotation and the
+// Not a mode: the face drawing draws nothing, so a frame is the clears, the rotation and the
 // per-face work alone.
 constexpr RenderMode kNoDrawer = RenderMode(kRenderModeCount);
 
@@ -47,7 +47,7 @@ void prepareBuiltIn() {
 }
 
 // Renders whole turns, timing each frame; reports the median frame of all turns.
-void runTurns(benchmark::State& state, ViewSettings s) {
+void runTurns(benchmark::State& state, FrameParams s) {
     using Clock = std::chrono::steady_clock;
     static std::array<double, kTurnFrames> frameMs;
     double medianSum = 0.0;
@@ -72,9 +72,7 @@ void BM_DenseTorusFrame(benchmark::State& state) {
         state.SkipWithError("cannot read dense_torus.3ds");
         return;
     }
-    ViewSettings s;
-    s.scale = kStartScale;
-    s.objectSource = ObjectSource::FileModel;
+    FrameParams s;
     s.mode = RenderMode(state.range(0));
     runTurns(state, s);
 }
@@ -86,9 +84,8 @@ BENCHMARK(BM_DenseTorusFrame)
 
 void BM_BuiltInShapeFrame(benchmark::State& state) {
     prepareBuiltIn();
-    ViewSettings s;
-    s.scale = kStartScale;
-    s.objectSource = ObjectSource::BuiltInShape;
+    FrameParams s;
+    s.tilt = Tilt::Fixed;
     s.mode = RenderMode(state.range(0));
     runTurns(state, s);
 }
@@ -110,7 +107,7 @@ void BM_RotateDenseTorus(benchmark::State& state) {
     static Float3 out[kMaxVertices];
     uint32_t frame = 0;
     for (auto _ : state) {
-        const Rotation r = frameRotation(frame, ObjectSource::FileModel);
+        const Rotation r = frameRotation(frame, Tilt::Tumbling);
         for (const Float3* in : {m.vertices, m.vertexNormals}) {
             if (lanes) {
                 rotatePoints(in, out, m.vertexCount, r);
@@ -136,8 +133,7 @@ struct TorusEdges {
 const TorusEdges& torusEdges() {
     static TorusEdges edges;
     if (!edges.gouraud.empty() || !prepareDenseTorus()) return edges;
-    ViewSettings s;
-    s.scale = kStartScale;
+    FrameParams s;
     s.mode = kNoDrawer;
     s.frameCounter = 100;
     renderFrame(s);
@@ -162,7 +158,7 @@ void runEdges(benchmark::State& state, size_t ends, Draw draw) {
         state.SkipWithError("cannot read dense_torus.3ds");
         return;
     }
-    const ViewSettings s;
+    const FrameParams s;
     for (auto _ : state) {
         state.PauseTiming();
         clearFrameBuffers(s);
@@ -190,16 +186,17 @@ BENCHMARK(BM_DenseTorusEdgesTextured)->Unit(benchmark::kMicrosecond);
 
 void BM_DenseTorusEdgesPlain(benchmark::State& state) {
     const TorusEdges& e = torusEdges();
-    resetLineTarget();
+    const LineTarget frame{frameBuffer(), kFrameWidth};
     runEdges(state, e.gouraud.size(), [&](size_t i) {
-        drawPlainLine(e.gouraud[i].x, e.gouraud[i].y, e.gouraud[i + 1].x, e.gouraud[i + 1].y);
+        drawPlainLine(e.gouraud[i].x, e.gouraud[i].y, e.gouraud[i + 1].x, e.gouraud[i + 1].y,
+                      frame);
     });
 }
 BENCHMARK(BM_DenseTorusEdgesPlain)->Unit(benchmark::kMicrosecond);
 
 // Both clears of a frame, as every mode without the trail pays them.
 void BM_FrameClears(benchmark::State& state) {
-    ViewSettings s;
+    FrameParams s;
     s.mode = RenderMode::GouraudLine;
     for (auto _ : state) {
         clearFrameBuffers(s);

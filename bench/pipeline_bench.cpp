@@ -23,18 +23,17 @@ void prepareBuiltInScene() {
     makeHeightMap(false);
 }
 
-ViewSettings builtInSettings(RenderMode mode) {
-    ViewSettings s;
+FrameParams builtInParams(RenderMode mode) {
+    FrameParams s;
     s.mode = mode;
-    s.objectSource = ObjectSource::BuiltInShape;
-    s.scale = kStartScale;
+    s.tilt = Tilt::Fixed;
     return s;
 }
 
 // One frame of the built-in shape, the counter advancing as in the frame loop.
 void BM_RenderFrame(benchmark::State& state) {
     prepareBuiltInScene();
-    ViewSettings s = builtInSettings(RenderMode(state.range(0)));
+    FrameParams s = builtInParams(RenderMode(state.range(0)));
     for (auto _ : state) {
         renderFrame(s);
         s.frameCounter = (s.frameCounter + 1) % 256;
@@ -45,9 +44,8 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)->DenseRange(0, kRenderModeCount - 1)->ArgName("mode");
 
 void BM_ClearFrame(benchmark::State& state) {
-    const ViewSettings s = builtInSettings(RenderMode::Points);
     for (auto _ : state) {
-        clearFrame(s);
+        clearFrame(false);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kFramePixels) * 4);
@@ -71,7 +69,7 @@ void BM_RotateBuiltInShape(benchmark::State& state) {
     static Float3 out[kMaxVertices];
     uint32_t frame = 0;
     for (auto _ : state) {
-        const Rotation r = frameRotation(frame, ObjectSource::BuiltInShape);
+        const Rotation r = frameRotation(frame, Tilt::Fixed);
         rotatePoints(m.vertices, out, m.vertexCount, r);
         rotatePoints(m.vertexNormals, out, m.vertexCount, r);
         frame = (frame + 1) % 256;

@@ -108,15 +108,15 @@ BENCHMARK(BM_TrailPass<trailPassScalar>)
 
 // Lines of the given slope class across the frame: 0 shallow, 1 steep.
 void BM_DrawPlainLine(benchmark::State& state) {
-    resetLineTarget();
+    const LineTarget frame{frameBuffer(), kFrameWidth};
     bool steep = state.range(0) != 0;
     int64_t lines = 0;
     for (auto _ : state) {
         for (int i = 0; i < 64; ++i) {
             if (steep) {
-                drawPlainLine(600 + i, 0, 400 - i, 674);
+                drawPlainLine(600 + i, 0, 400 - i, 674, frame);
             } else {
-                drawPlainLine(0, 300 + i, 1199, 340 - i);
+                drawPlainLine(0, 300 + i, 1199, 340 - i, frame);
             }
         }
         benchmark::ClobberMemory();

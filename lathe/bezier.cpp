@@ -2,17 +2,7 @@
 
 #include <emmintrin.h>
 
-#include "lathe/panel.h"
-
 namespace {
-
-constexpr uint32_t kDotColour = 0x00FFFFFFu;  // white, id byte 0
-// The dot's row index steps by three panel rows per unit of Y: Y is in thirds of rows.
-constexpr int kDotRowPitch = 1200;
-
-bool changed = false;
-Float3 samples[kProfileSampleCount];
-uint32_t storedCount = 0;
 
 // (p0 b0 + p1 b1) + (p2 b2 + p3 b3), every product and sum a float.
 __m128 weighted(float p0, float p1, float p2, float p3, const __m128 b[4]) {
@@ -34,62 +24,32 @@ void bernstein(__m128 t, __m128 b[4]) {
     b[3] = _mm_mul_ps(tt, t);
 }
 
-// Rounds to nearest even (the default rounding mode) and plots each lane. For control
-// points in 0..399 the curve keeps every dot inside the panel; the range check costs
-// little and keeps a stray point from writing past it.
-void plotDots(__m128 x, __m128 y, uint32_t* panel) {
-    alignas(16) int32_t column[4], row[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(column), _mm_cvtps_epi32(x));
-    _mm_store_si128(reinterpret_cast<__m128i*>(row), _mm_cvtps_epi32(y));
-    for (int lane = 0; lane < 4; ++lane) {
-        int64_t index = int64_t(row[lane]) * kDotRowPitch + column[lane];
-        if (index >= 0 && index < kPanelPixels) panel[index] = kDotColour;
-    }
-}
-
-void storeSamples(__m128 x, __m128 y, __m128 z) {
+void storeSamples(__m128 x, __m128 y, __m128 z, Float3* out) {
     alignas(16) float xs[4], ys[4], zs[4];
     _mm_store_ps(xs, x);
     _mm_store_ps(ys, y);
     _mm_store_ps(zs, z);
-    for (int lane = 0; lane < 4; ++lane) samples[storedCount++] = {xs[lane], ys[lane], zs[lane]};
+    for (int lane = 0; lane < 4; ++lane) out[lane] = {xs[lane], ys[lane], zs[lane]};
 }
 
 }  // namespace
 
 static_assert(kProfileSampleCount % 4 == 0, "the curve is sampled four points at a time");
 
-void markProfileChanged() {
-    changed = true;
-}
-bool profileChanged() {
-    return changed;
-}
-
-void sampleProfile() {
+ProfileSamples sampleProfile(const std::array<Float3, 4>& p) {
     const float dt = 1.0f / kProfileSampleCount;
-    const Float3* p = bezierPoints();
-    uint32_t* panel = sidePanelForWriting();
+    ProfileSamples samples;
     // t runs over k dt for k = 1..20; t = 0, the curve's start, is not sampled.
     __m128 t = _mm_mul_ps(_mm_set1_ps(dt), _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f));
     const __m128 step = _mm_set1_ps(4.0f * dt);
-    storedCount = 0;
     for (int group = 0; group < kProfileSampleCount / 4; ++group) {
         __m128 b[4];
         bernstein(t, b);
         __m128 x = weighted(p[0].x, p[1].x, p[2].x, p[3].x, b);
         __m128 y = weighted(p[0].y, p[1].y, p[2].y, p[3].y, b);
         __m128 z = weighted(p[0].z, p[1].z, p[2].z, p[3].z, b);
-        if (changed) storeSamples(x, y, z);
-        plotDots(x, y, panel);
+        storeSamples(x, y, z, samples.data() + 4 * group);
         t = _mm_add_ps(t, step);
     }
-    changed = false;
-}
-
-const Float3* profileSamples() {
     return samples;
-}
-uint32_t sampleCount() {
-    return storedCount;
 }

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 
-#include "lathe/bezier.h"
 #include "scene/prepare.h"
 #include "scene/texcoords.h"
 #include "scene/vector.h"
@@ -79,9 +78,9 @@ Matrix3 ringRotation(Float3 u, int ring) {
     return axisRotation(u, float(std::sin(angle)), float(std::cos(angle)));
 }
 
-void buildLathe(bool sphericalUV) {
+void buildLathe(const ProfileSamples& profile, bool sphericalUV) {
     Mesh& m = meshForWriting();
-    writeRings(latheAxis(axisPoints()[0], axisPoints()[1]), profileSamples(), m.vertices);
+    writeRings(latheAxis(axisPoints()[0], axisPoints()[1]), profile.data(), m.vertices);
     writeFaces(m.faces);
     m.vertexCount = kLatheVertices;
     m.faceCount = kLatheFaces;

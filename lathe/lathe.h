@@ -1,6 +1,7 @@
 // The surface of revolution built from the sampled profile.
 #pragma once
 
+#include "lathe/bezier.h"
 #include "lathe/panel.h"
 #include "scene/mesh.h"
 #include "scene/types.h"
@@ -25,8 +26,7 @@ Float3 latheAxis(PanelPoint a, PanelPoint b);
 // delta = 2 pi / 20 as a float. Passing the sine as c turns ring k by 90 - 18 k degrees.
 Matrix3 ringRotation(Float3 u, int ring);
 
-// Replaces the mesh store with the lathe (19 rings of the 20 samples, 722 faces), then
-// prepares it and computes its texture coordinates. Run right after a panel redraw that
-// stored the samples; without one it turns the samples stored last (all zero before the
-// first).
-void buildLathe(bool sphericalUV);
+// Replaces the mesh store with the lathe (19 rings of the profile's 20 samples turned
+// about the panel's axis, 722 faces), then prepares it and computes its texture
+// coordinates.
+void buildLathe(const ProfileSamples& profile, bool sphericalUV);

@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kBackground = 0xFF1F1F1Fu;
 constexpr uint32_t kControlColour = 0x00FF0000u;  // red, below the id byte
 constexpr uint32_t kAxisColour = 0x0000FFFFu;     // cyan, below the id byte
+constexpr uint32_t kDotColour = 0x00FFFFFFu;      // white, id byte 0
 
 // Markers are drawn 5 x 5, left of the point; keeping the point in 5..395 keeps the block
 // inside the panel.
@@ -25,7 +26,6 @@ constexpr PanelPoint kStartAxis[2] = {packPanelPoint(100, 100), packPanelPoint(3
 
 PanelPoint control[4] = {kStartControl[0], kStartControl[1], kStartControl[2], kStartControl[3]};
 PanelPoint axis[2] = {kStartAxis[0], kStartAxis[1]};
-Float3 bezier[4];
 alignas(16) uint32_t panel[kPanelPixels];
 
 PanelPoint clampedPoint(PanelPoint p, int16_t lo, int16_t hi) {
@@ -39,15 +39,21 @@ void fillBackground() {
     }
 }
 
-// The sampling reads y in thirds of panel rows.
-void refreshBezierPoints() {
-    for (int i = 0; i < 4; ++i) {
-        bezier[i] = {float(panelX(control[i])), float(panelY(control[i]) / 3.0), 0.0f};
-    }
+void drawLine(PanelPoint a, PanelPoint b) {
+    drawPlainLine(panelX(a), panelY(a), panelX(b), panelY(b), {panel, kPanelSize});
 }
 
-void drawLine(PanelPoint a, PanelPoint b) {
-    drawPlainLine(panelX(a), panelY(a), panelX(b), panelY(b));
+// Each sample rounded to nearest even (the default rounding mode) as a dot. The dot's row
+// steps by the frame's pitch per unit of Y, which on this panel is three rows: Y is in
+// thirds of rows. For control points in 0..399 the curve keeps every dot inside the
+// panel; the range check costs little and keeps a stray point from writing past it.
+void plotProfile(const ProfileSamples& samples) {
+    for (const Float3& s : samples) {
+        const int32_t column = _mm_cvtss_si32(_mm_set_ss(s.x));
+        const int32_t row = _mm_cvtss_si32(_mm_set_ss(s.y));
+        const int64_t index = int64_t(row) * kFrameWidth + column;
+        if (index >= 0 && index < kPanelPixels) panel[index] = kDotColour;
+    }
 }
 
 }  // namespace
@@ -75,13 +81,15 @@ void resetPanelPoints() {
     std::copy_n(kStartAxis, 2, axis);
 }
 
-const Float3* bezierPoints() {
-    return bezier;
+std::array<Float3, 4> bezierPoints() {
+    // y in thirds of panel rows, divided in double and rounded once.
+    std::array<Float3, 4> points;
+    for (int i = 0; i < 4; ++i) {
+        points[i] = {float(panelX(control[i])), float(panelY(control[i]) / 3.0), 0.0f};
+    }
+    return points;
 }
 const uint32_t* sidePanel() {
-    return panel;
-}
-uint32_t* sidePanelForWriting() {
     return panel;
 }
 
@@ -97,16 +105,13 @@ void drawMarker(PanelPoint point, uint8_t id) {
 void drawSidePanel() {
     fillBackground();
     for (int i = 0; i < 4; ++i) drawMarker(control[i], uint8_t(i));
-    refreshBezierPoints();
     drawMarker(axis[0], kAxisMarkerA);
     drawMarker(axis[1], kAxisMarkerB);
 
     // There is no handle line from P1 to P2.
-    setLineTarget({panel, kPanelSize});
     drawLine(axis[0], axis[1]);
     drawLine(control[0], control[1]);
     drawLine(control[2], control[3]);
-    resetLineTarget();
 
-    sampleProfile();
+    plotProfile(sampleProfile(bezierPoints()));
 }

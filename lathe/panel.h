@@ -2,6 +2,7 @@
 // axis points as markers whose ids sit in each pixel's top byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "scene/types.h"
@@ -33,16 +34,15 @@ void setPanelPoint(uint8_t id, PanelPoint point);
 // Back to the start values.
 void resetPanelPoints();
 
-// The control points as the sampling reads them: (x, y / 3, 0).
-const Float3* bezierPoints();
+// The control points as the profile is sampled from them: (x, y / 3, 0).
+std::array<Float3, 4> bezierPoints();
 
 // The panel image, row pitch 400; all zero until first drawn.
 const uint32_t* sidePanel();
-// The same, for the profile sampling that plots the curve into it.
-uint32_t* sidePanelForWriting();
 
 // Clamps the point to 5..395 and fills the 5 x 5 block of rows y-2..y+2, columns
 // x-5..x-1 with the marker's colour and id.
 void drawMarker(PanelPoint point, uint8_t id);
-// Background, markers, lines (axis, two handles), then the sampled curve.
+// Background, markers, lines (axis, two handles), then the profile sampled from the
+// current control points as white dots.
 void drawSidePanel();

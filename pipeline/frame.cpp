@@ -7,8 +7,9 @@
 #include <cmath>
 #include <cwchar>
 
-#include "pipeline/setup.h"
 #include "scene/mesh.h"
+#include "shading/lightmaps.h"
+#include "shading/texture.h"
 #include "shading/trail.h"
 
 namespace {
@@ -73,9 +74,9 @@ int16_t roundToShort(double value) {
     return int16_t(rounded);
 }
 
-void clearFrame(const ViewSettings& settings) {
+void clearFrame(bool trail) {
     // With the trail on, the previous frame stays and fades instead.
-    if (settings.trail != 0) {
+    if (trail) {
         trailPass(frameBuffer(), 1);
         return;
     }
@@ -87,11 +88,11 @@ void clearDepth(RenderMode mode) {
     fillWords(reinterpret_cast<uint32_t*>(depthBuffer()), clear);
 }
 
-Rotation frameRotation(uint32_t frameCounter, ObjectSource source) {
+Rotation frameRotation(uint32_t frameCounter, Tilt tilt) {
     // An 8-bit counter times a float is exact in double.
     const double a = double(frameCounter) * double(std::bit_cast<float>(kAngleStepBits));
     Rotation r{float(std::cos(a)), float(std::sin(a)), 0.0f, 0.0f};
-    if (source == ObjectSource::FileModel || source == ObjectSource::Tetrahedron) {
+    if (tilt == Tilt::Tumbling) {
         const double b = 2.0 * a;
         r.cosB = float(std::cos(b));
         r.sinB = float(std::sin(b));
@@ -137,25 +138,25 @@ void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r) {
     }
 }
 
-ProjectedVertex projectVertex(Float3 v, const ViewSettings& settings) {
+ProjectedVertex projectVertex(Float3 v, const FrameParams& params) {
     // A float times a float is exact in double; the offset sum is rounded once.
-    const double scale = settings.scale;
-    const double z = double(v.z) * scale + settings.depthOffset;
-    return {packScreenPoint(roundToShort(double(v.x) * scale + settings.centreX),
-                            roundToShort(double(v.y) * scale + settings.centreY)),
+    const double scale = params.scale;
+    const double z = double(v.z) * scale + params.depthOffset;
+    return {packScreenPoint(roundToShort(double(v.x) * scale + params.centreX),
+                            roundToShort(double(v.y) * scale + params.centreY)),
             roundToShort(z), float(z)};
 }
 
 void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
-                     const ViewSettings& settings) {
-    for (int i = 0; i < count; ++i) out[i] = projectVertex(rotated[i], settings);
+                     const FrameParams& params) {
+    for (int i = 0; i < count; ++i) out[i] = projectVertex(rotated[i], params);
 }
 
-ProjectedFace projectFace(const Face& face, const Float3* rotated, const ViewSettings& settings) {
+ProjectedFace projectFace(const Face& face, const Float3* rotated, const FrameParams& params) {
     const uint16_t index[3] = {face.a, face.b, face.c};
     ProjectedFace out;
     for (int k = 0; k < 3; ++k) {
-        const ProjectedVertex v = projectVertex(rotated[index[k]], settings);
+        const ProjectedVertex v = projectVertex(rotated[index[k]], params);
         out.p[k] = v.p;
         out.z[k] = v.z;
         out.zf[k] = v.zf;
@@ -176,31 +177,40 @@ void plotCorners(const ProjectedFace& face) {
     }
 }
 
-void clearFrameBuffers(const ViewSettings& settings) {
-    clearFrame(settings);
-    clearDepth(settings.mode);
+void clearFrameBuffers(const FrameParams& params) {
+    clearFrame(params.trail);
+    clearDepth(params.mode);
 }
 
-void renderFrame(const ViewSettings& settings) {
-    clearFrameBuffers(settings);
+DrawSources frameSources() {
+    return {{rotatedNormalStore, mesh().texCoords, diffuseMap()},
+            highlightMap(),
+            texture(),
+            heightMap(),
+            frameTarget()};
+}
+
+void renderFrame(const FrameParams& params) {
+    clearFrameBuffers(params);
 
     // Capacities bound the counts so that no mesh can make the frame leave the stores.
     const Mesh& m = mesh();
     const int vertexCount = std::min<int>(m.vertexCount, kMaxVertices);
     const int faceCount = std::min<int>(m.faceCount, kMaxFaces);
 
-    const Rotation r = frameRotation(settings.frameCounter, settings.objectSource);
+    const Rotation r = frameRotation(params.frameCounter, params.tilt);
     rotatePoints(m.vertices, rotatedVertexStore, vertexCount, r);
     rotatePoints(m.vertexNormals, rotatedNormalStore, vertexCount, r);
 
     // Each vertex is projected once per frame instead of once for every face that uses
     // it: a corner's projection depends on its vertex alone, so every face still gets the
     // values projectFace would give it, at a third of the work.
-    projectVertices(rotatedVertexStore, projectedStore, vertexCount, settings);
-    if (settings.mode == RenderMode::Points) {
+    projectVertices(rotatedVertexStore, projectedStore, vertexCount, params);
+    if (params.mode == RenderMode::Points) {
         plotFaces(projectedStore, vertexCount, m.faces, faceCount, frameBuffer());
     } else {
-        drawFrameFaces(projectedStore, vertexCount, m.faces, faceCount, settings.mode);
+        drawFrameFaces({projectedStore, vertexCount, m.faces, faceCount, frameSources()},
+                       params.mode);
     }
 }
 

@@ -4,24 +4,28 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
+#include "pipeline/render_mode.h"
+#include "pipeline/setup.h"
 #include "raster/raster.h"
 #include "scene/types.h"
 
-// One face after projection, corners in the face's own order.
-struct ProjectedFace {
-    ScreenPoint p[3];   // round(x scale + 600), round(y scale + 337)
-    int16_t z[3];       // round(z scale + 1000)
-    float zf[3];        // z scale + 1000, rounded to float (float-depth mode only)
-    uint16_t index[3];  // vertex indices, for normals and texture coordinates
-};
+// The turn about x: twice the turn about y, so that the object tumbles, or a fixed
+// 10 degrees.
+enum class Tilt : uint8_t { Tumbling, Fixed };
 
-// One vertex after this frame's projection: what projectFace gives for every corner that
-// uses it.
-struct ProjectedVertex {
-    ScreenPoint p;
-    int16_t z;
-    float zf;
+// The zoom at which the mesh's unit cube spans the frame's height.
+constexpr float kStartScale = 337.0f;
+
+// Everything one frame reads besides the stores it draws from.
+struct FrameParams {
+    RenderMode mode = RenderMode::Points;
+    bool trail = false;  // fade the previous frame instead of clearing it
+    float scale = kStartScale;
+    int16_t centreX = 600;
+    int16_t centreY = 337;
+    int16_t depthOffset = 1000;
+    uint32_t frameCounter = 0;  // 0..255, one rotation step each
+    Tilt tilt = Tilt::Tumbling;
 };
 
 // Rotation step per frame, one unit in the last place below the float nearest pi/128.
@@ -30,48 +34,50 @@ constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
 // What a 16-bit rounding gives when the value does not fit (or is not a number).
 constexpr int16_t kShortOverflow = -32768;
 
-// Draws the frame for settings.frameCounter into the frame and depth buffers from the
+// Draws the frame for params.frameCounter into the frame and depth buffers from the
 // mesh store. Nothing is allocated.
-void renderFrame(const ViewSettings& settings);
+void renderFrame(const FrameParams& params);
 
 // The frame's first two steps: the frame buffer cleared (or faded when the trail is on)
 // and the depth buffer set to the mode's clear value.
-void clearFrameBuffers(const ViewSettings& settings);
+void clearFrameBuffers(const FrameParams& params);
 
 // This frame's rotated vertices and normals (one per mesh vertex).
 const Float3* rotatedVertices();
 const Float3* rotatedNormals();
+// What the faces are drawn from: this frame's rotated normals, the mesh's texture
+// coordinates, the maps and the frame and depth buffers.
+DrawSources frameSources();
 
 // round(value) to nearest even as a signed 16-bit value; -32768 when it does not fit.
 int16_t roundToShort(double value);
 
 // The steps of renderFrame, for tests and benchmarks.
 
-// Zeroes the frame buffer, or fades it with one trail pass when settings.trail is set.
-void clearFrame(const ViewSettings& settings);
+// Zeroes the frame buffer, or fades it with one trail pass when the trail is on.
+void clearFrame(bool trail);
 // Fills the depth buffer with 5000.0 in 16.16, or with the float 6000.1 in the
 // float-depth mode.
 void clearDepth(RenderMode mode);
 // The four rotation values of a frame, each rounded to float: angle a from the frame
-// counter, angle b twice a (file and tetrahedron) or a fixed 10 degrees (built-in shape
-// and lathe).
+// counter, angle b twice a (tumbling) or a fixed 10 degrees.
 struct Rotation {
     float cosA, sinA, cosB, sinB;
 };
-Rotation frameRotation(uint32_t frameCounter, ObjectSource source);
+Rotation frameRotation(uint32_t frameCounter, Tilt tilt);
 // Turns a point about x by b, then about y by a: each coordinate is formed in double and
 // rounded to float once.
 Float3 rotatePoint(Float3 p, const Rotation& r);
 // rotatePoint for `count` points, two coordinates at a time in SSE2 lanes.
 void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r);
-// Projects one rotated point with the settings' scale and offsets.
-ProjectedVertex projectVertex(Float3 rotated, const ViewSettings& settings);
+// Projects one rotated point with the frame's scale and offsets.
+ProjectedVertex projectVertex(Float3 rotated, const FrameParams& params);
 // projectVertex for `count` points.
 void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
-                     const ViewSettings& settings);
-// Projects the corners of face (i0, i1, i2) from `rotated` with the settings' scale and
+                     const FrameParams& params);
+// Projects the corners of face (i0, i1, i2) from `rotated` with the frame's scale and
 // offsets.
-ProjectedFace projectFace(const Face& face, const Float3* rotated, const ViewSettings& settings);
+ProjectedFace projectFace(const Face& face, const Float3* rotated, const FrameParams& params);
 // This frame's projected vertices (one per mesh vertex).
 const ProjectedVertex* projectedVertices();
 // Plots the corners white until the first one that is not strictly inside the frame.

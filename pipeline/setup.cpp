@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "scene/mesh.h"
+#include "scene/mesh.h"  // the store capacities
 #include "shading/lightmaps.h"
-#include "shading/texture.h"
 
 namespace {
 
@@ -84,16 +83,17 @@ void drawFlatFloat(const ProjectedFace& face, const CornerSources& src, RenderTa
     drawFlatTriangleFloatDepth(v, faceColour(face, src), target);
 }
 
-void drawSimpleLine(const ProjectedFace& face) {
-    if (!plainLineInside(face.p[0], face.p[1])) return;
-    drawPlainLine(screenX(face.p[0]), screenY(face.p[0]), screenX(face.p[1]), screenY(face.p[1]));
+// The plain line has no depth: it draws into the frame's pixels alone.
+LineTarget lineTargetOf(RenderTarget target) {
+    return {target.pixels, kFrameWidth};
+}
+
+void drawSimpleLine(ScreenPoint a, ScreenPoint b, LineTarget lines) {
+    if (!plainLineInside(a, b)) return;
+    drawPlainLine(screenX(a), screenY(a), screenX(b), screenY(b), lines);
 }
 
 }  // namespace
-
-CornerSources frameSources() {
-    return {rotatedNormals(), mesh().texCoords, diffuseMap()};
-}
 
 TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2) {
     // The sum, division, scaling and offset stay in double; only the result is rounded.
@@ -103,10 +103,6 @@ TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2) {
 
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse) {
     return diffuse[flatTexelIndex(n0, n1, n2)] | kOpaque;
-}
-
-uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2) {
-    return flatFaceColour(n0, n1, n2, diffuseMap());
 }
 
 GouraudVertex gouraudVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
@@ -178,9 +174,12 @@ bool plainLineInside(ScreenPoint a, ScreenPoint b) {
     return inside(a) && inside(b);
 }
 
-void setUpFace(const ProjectedFace& face, RenderMode mode) {
-    const CornerSources src = frameSources();
-    const RenderTarget target = frameTarget();
+void setUpFace(const ProjectedFace& face, RenderMode mode, const DrawSources& sources) {
+    const CornerSources& src = sources.corners;
+    const RenderTarget target = sources.target;
+    const uint32_t* highlight = sources.highlight;
+    const uint8_t* heights = sources.heights;
+    const uint32_t* tex = sources.texture;
     switch (mode) {
         case RenderMode::Points:
             return;
@@ -192,28 +191,28 @@ void setUpFace(const ProjectedFace& face, RenderMode mode) {
             return;
         case RenderMode::SphericalEnvironment:
             drawTexturedTriangle(corners<TexturedVertex>(face, src, normalCoordCorner).data(),
-                                 highlightMap(), target);
+                                 highlight, target);
             return;
         case RenderMode::BumpMapping:
-            drawBumpTriangle(corners<BumpVertex>(face, src, bumpCorner).data(), highlightMap(),
-                             heightMap(), target);
+            drawBumpTriangle(corners<BumpVertex>(face, src, bumpCorner).data(), highlight, heights,
+                             target);
             return;
         case RenderMode::TextureMapping:
-            drawTexturedTriangle(corners<TexturedVertex>(face, src, texCoordCorner).data(),
-                                 texture(), target);
+            drawTexturedTriangle(corners<TexturedVertex>(face, src, texCoordCorner).data(), tex,
+                                 target);
             return;
         case RenderMode::GouraudTexture:
             drawGouraudTexturedTriangle(
-                corners<GouraudTexturedVertex>(face, src, gouraudTexturedCorner).data(), texture(),
+                corners<GouraudTexturedVertex>(face, src, gouraudTexturedCorner).data(), tex,
                 target);
             return;
         case RenderMode::DoubleTexture:
-            drawDoubleTextureTriangle(corners<BumpVertex>(face, src, bumpCorner).data(),
-                                      highlightMap(), texture(), target);
+            drawDoubleTextureTriangle(corners<BumpVertex>(face, src, bumpCorner).data(), highlight,
+                                      tex, target);
             return;
         case RenderMode::BumpTexture:
             drawBumpTextureTriangle(corners<BumpTextureVertex>(face, src, bumpTextureCorner).data(),
-                                    highlightMap(), heightMap(), texture(), target);
+                                    highlight, heights, tex, target);
             return;
         case RenderMode::GouraudLine:
             drawGouraudLine(gouraudLineEnd(gouraudCorner(face, 0, src)),
@@ -224,15 +223,14 @@ void setUpFace(const ProjectedFace& face, RenderMode mode) {
             return;
         case RenderMode::TexturedLineEnvironment:
             drawTexturedLine(texturedLineEnd(normalCoordCorner(face, 0, src)),
-                             texturedLineEnd(normalCoordCorner(face, 1, src)), highlightMap(),
-                             target);
+                             texturedLineEnd(normalCoordCorner(face, 1, src)), highlight, target);
             return;
         case RenderMode::TexturedLine:
             drawTexturedLine(texturedLineEnd(texCoordCorner(face, 0, src)),
-                             texturedLineEnd(texCoordCorner(face, 1, src)), texture(), target);
+                             texturedLineEnd(texCoordCorner(face, 1, src)), tex, target);
             return;
         case RenderMode::SimpleLine:
-            drawSimpleLine(face);
+            drawSimpleLine(face.p[0], face.p[1], lineTargetOf(target));
             return;
     }
     // Any other value draws nothing.
@@ -341,14 +339,15 @@ const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
 
 }  // namespace
 
-void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces,
-                    int faceCount, RenderMode mode) {
-    const CornerSources src = frameSources();
-    const RenderTarget target = frameTarget();
-    const FaceList list{faces, faceCount, vertexCount};
-    const uint32_t* highlight = highlightMap();
-    const uint8_t* heights = heightMap();
-    const uint32_t* tex = texture();
+void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
+    const ProjectedVertex* vertices = frame.vertices;
+    const int vertexCount = frame.vertexCount;
+    const CornerSources src = frame.sources.corners;
+    const RenderTarget target = frame.sources.target;
+    const FaceList list{frame.faces, frame.faceCount, vertexCount};
+    const uint32_t* highlight = frame.sources.highlight;
+    const uint8_t* heights = frame.sources.heights;
+    const uint32_t* tex = frame.sources.texture;
     // The mode is the same for the whole frame, so it picks one face loop.
     switch (mode) {
         case RenderMode::Points:
@@ -438,14 +437,13 @@ void drawFrameFaces(const ProjectedVertex* vertices, int vertexCount, const Face
                     drawTexturedLine(a, b, tex, target);
                 });
             return;
-        case RenderMode::SimpleLine:
+        case RenderMode::SimpleLine: {
+            const LineTarget lines = lineTargetOf(target);
             eachFace(list, [&](const Face& f, int) {
-                const ScreenPoint a = vertices[f.a].p;
-                const ScreenPoint b = vertices[f.b].p;
-                if (!plainLineInside(a, b)) return;
-                drawPlainLine(screenX(a), screenY(a), screenX(b), screenY(b));
+                drawSimpleLine(vertices[f.a].p, vertices[f.b].p, lines);
             });
             return;
+        }
     }
     // Any other value draws nothing.
 }

@@ -13,16 +13,9 @@ struct LineTarget {
 
 constexpr uint32_t kPlainLineColour = 0x0000FF00u;
 
-// The current target of drawPlainLine; the frame buffer with pitch 1200 by default.
-LineTarget lineTarget();
-void setLineTarget(LineTarget target);
-void resetLineTarget();
-
-// Fills row y from min(xa, xb) to max(xa, xb) - 1 (one pixel when they are equal).
-void fillRun(int32_t xa, int32_t xb, int32_t y);
 // A green line between two points inside the target, no depth, no clipping: the caller
 // keeps both endpoints inside.
-void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineTarget target);
 
 struct GouraudLineEnd {
     int16_t x, y, z;

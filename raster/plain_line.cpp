@@ -2,26 +2,10 @@
 
 namespace {
 
-LineTarget current{frameBuffer(), kFrameWidth};
-
 // Columns in 16.16; the start sits just under half a column so that its integer part is
 // the column nearest to the endpoint.
 constexpr int kLineFrac = 16;
 constexpr int32_t kLineStartBias = 0x7FFF;
-
-}  // namespace
-
-LineTarget lineTarget() {
-    return current;
-}
-void setLineTarget(LineTarget target) {
-    current = target;
-}
-void resetLineTarget() {
-    current = {frameBuffer(), kFrameWidth};
-}
-
-namespace {
 
 // Columns min(xa, xb) to max(xa, xb) - 1 of a row, or the one column when they are equal:
 // either way the smaller column is set.
@@ -34,13 +18,10 @@ void runInRow(uint32_t* row, int32_t xa, int32_t xb) {
 
 }  // namespace
 
-void fillRun(int32_t xa, int32_t xb, int32_t y) {
-    runInRow(current.pixels + int64_t(y) * current.pitch, xa, xb);
-}
-
-void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineTarget target) {
+    const int64_t pitch = target.pitch;
     if (y1 == y2) {
-        fillRun(x1, x2, y1);
+        runInRow(target.pixels + y1 * pitch, x1, x2);
         return;
     }
     int32_t xt = x1, yt = y1, xb = x2, yb = y2;
@@ -56,10 +37,7 @@ void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int64_t step =
         int64_t(double((int64_t(xb) - xt) * (int64_t(1) << kLineFrac)) / double(rows));
     int64_t p = int64_t(xt) * (int64_t(1) << kLineFrac) + kLineStartBias;
-    // Local copies: the pixel stores could otherwise change the target as far as the
-    // compiler knows.
-    const int64_t pitch = current.pitch;
-    uint32_t* row = current.pixels + yt * pitch;
+    uint32_t* row = target.pixels + yt * pitch;
     for (int64_t left = rows; left > 0; --left, row += pitch) {
         // Each row gets the run from where the line enters it to where it leaves it.
         const int64_t q = p + step;

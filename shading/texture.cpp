@@ -47,19 +47,17 @@ void makeWireframeTexture() {
     centreAndScale(shapePoints, kBuiltInVertexCount);
 
     for (uint32_t& texel : texels) texel = kWireBackground;
-    LineTarget saved = lineTarget();
-    setLineTarget({texels, kMapSize});
+    const LineTarget map{texels, kMapSize};
     for (int i = 0; i < kBuiltInFaceCount; ++i) {
         const Face& f = builtInShapeFaces[i];
         Float3 p0 = shapePoints[f.a], p1 = shapePoints[f.b], p2 = shapePoints[f.c];
         int32_t x0 = wireCoord(p0.x), y0 = wireCoord(p0.y);
         int32_t x1 = wireCoord(p1.x), y1 = wireCoord(p1.y);
         int32_t x2 = wireCoord(p2.x), y2 = wireCoord(p2.y);
-        drawPlainLine(x0, y0, x1, y1);
-        drawPlainLine(x0, y0, x2, y2);
-        drawPlainLine(x1, y1, x2, y2);
+        drawPlainLine(x0, y0, x1, y1, map);
+        drawPlainLine(x0, y0, x2, y2, map);
+        drawPlainLine(x1, y1, x2, y2, map);
     }
-    setLineTarget(saved);
 }
 
 void fillHeightMap(bool fromTexture) {

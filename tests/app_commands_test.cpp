@@ -177,7 +177,7 @@ std::vector<PanelPoint> panelPoints() {
 }
 
 std::vector<uint32_t> renderedFrame() {
-    renderFrame(viewSettings());
+    renderFrame(frameParamsFrom(viewSettings()));
     return {frameBuffer(), frameBuffer() + kFramePixels};
 }
 

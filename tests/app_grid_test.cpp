@@ -53,7 +53,7 @@ std::vector<uint32_t> scaledFrame(RenderMode mode, uint32_t counter, int w, int 
     s.mode = mode;
     s.trail = 0;
     s.frameCounter = counter;
-    renderFrame(s);
+    renderFrame(frameParamsFrom(s));
     std::vector<uint32_t> tile(std::size_t(w) * h);
     areaScale(frameBuffer(), kFrameWidth, kFrameHeight, kFrameWidth, tile.data(), w, h, w);
     return tile;

@@ -64,7 +64,7 @@ void checksumsOfEveryMode(ObjectSource source, uint32_t frame, uint64_t out[kRen
     settings.frameCounter = frame;
     for (int m = 0; m < kRenderModeCount; ++m) {
         settings.mode = RenderMode(m);
-        renderFrame(settings);
+        renderFrame(frameParamsFrom(settings));
         out[m] = frameChecksum();
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "lathe/bezier.h"
@@ -39,13 +40,11 @@ constexpr Sample kStartSamples[kProfileSampleCount] = {
 }  // namespace
 
 TEST_F(LatheBezier, StartProfileSamplesAndDots) {
-    markProfileChanged();
+    const ProfileSamples samples = sampleProfile(bezierPoints());
     drawSidePanel();
-    EXPECT_FALSE(profileChanged());
-    ASSERT_EQ(sampleCount(), uint32_t(kProfileSampleCount));
     for (int k = 0; k < kProfileSampleCount; ++k) {
         const Sample& s = kStartSamples[k];
-        const Float3& p = profileSamples()[k];
+        const Float3& p = samples[k];
         SCOPED_TRACE(testing::Message() << "k = " << k + 1);
         EXPECT_NEAR(p.x, s.x, 0.0005);
         EXPECT_NEAR(p.y, s.y, 0.0005);
@@ -55,38 +54,32 @@ TEST_F(LatheBezier, StartProfileSamplesAndDots) {
 }
 
 TEST_F(LatheBezier, LastSampleIsP3AndItsDotIsInRow219) {
-    markProfileChanged();
+    const Float3 last = sampleProfile(bezierPoints())[kProfileSampleCount - 1];
+    const Float3 p3 = bezierPoints()[3];
+    EXPECT_EQ(std::memcmp(&last, &p3, sizeof last), 0);
     drawSidePanel();
-    const Float3& last = profileSamples()[kProfileSampleCount - 1];
-    EXPECT_EQ(std::memcmp(&last, &bezierPoints()[3], sizeof last), 0);
     EXPECT_EQ(pixelAt(170, 219), kDot);
     EXPECT_NE(pixelAt(170, 220), kDot);
 }
 
-TEST_F(LatheBezier, UnmarkedSamplingStoresNothingButKeepsEarlierSamples) {
-    markProfileChanged();
+TEST_F(LatheBezier, EveryRedrawPlotsTheCurrentPoints) {
     drawSidePanel();
-    Float3 before[kProfileSampleCount];
-    std::memcpy(before, profileSamples(), sizeof before);
-
     setPanelPoint(1, packPanelPoint(300, 10));
     drawSidePanel();
-    EXPECT_EQ(sampleCount(), 0u);
-    EXPECT_EQ(std::memcmp(before, profileSamples(), sizeof before), 0);
-    // The dots still follow the moved point.
     EXPECT_NE(pixelAt(21, 96), kDot);
+    for (const Float3& p : sampleProfile(bezierPoints())) {
+        EXPECT_EQ(pixelAt(int(std::lrint(p.x)), 3 * int(std::lrint(p.y))), kDot)
+            << p.x << " " << p.y;
+    }
 }
 
-TEST_F(LatheBezier, CoincidentControlPointsGiveOnePosition) {
-    for (uint8_t i = 0; i < 4; ++i) setPanelPoint(i, packPanelPoint(250, 301));
-    markProfileChanged();
-    drawSidePanel();
-    ASSERT_EQ(sampleCount(), uint32_t(kProfileSampleCount));
-    for (int k = 0; k < kProfileSampleCount; ++k) {
-        EXPECT_NEAR(profileSamples()[k].x, 250.0f, 1e-4) << "k = " << k + 1;
-        EXPECT_NEAR(profileSamples()[k].y, 301.0f / 3.0f, 1e-4) << "k = " << k + 1;
+TEST(LatheBezierSampling, CoincidentControlPointsGiveOnePosition) {
+    const Float3 at = {250.0f, 301.0f / 3.0f, 0.0f};
+    for (const Float3& p : sampleProfile({at, at, at, at})) {
+        EXPECT_NEAR(p.x, at.x, 1e-4);
+        EXPECT_NEAR(p.y, at.y, 1e-4);
+        EXPECT_EQ(p.z, 0.0f);
     }
-    EXPECT_EQ(pixelAt(250, 300), kDot);
 }
 
 TEST_F(LatheBezier, DotsStayInsideThePanelAtItsCorners) {
@@ -94,7 +87,6 @@ TEST_F(LatheBezier, DotsStayInsideThePanelAtItsCorners) {
     const PanelPoint corners[4] = {packPanelPoint(0, 0), packPanelPoint(399, 0),
                                    packPanelPoint(0, 399), packPanelPoint(399, 399)};
     for (uint8_t i = 0; i < 4; ++i) setPanelPoint(i, corners[i]);
-    markProfileChanged();
     drawSidePanel();
     EXPECT_EQ(pixelAt(399, 399), kDot);
 }

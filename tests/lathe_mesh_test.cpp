@@ -19,9 +19,8 @@ class LatheMesh : public ::testing::Test {
 
     // What the object-source and drag commands run.
     static void rebuild() {
-        markProfileChanged();
         drawSidePanel();
-        buildLathe(false);
+        buildLathe(sampleProfile(bezierPoints()), false);
     }
 };
 
@@ -180,7 +179,7 @@ TEST_F(LatheMesh, RingsAreTheTurnedProfileBeforePreparation) {
     setPanelPoint(kAxisMarkerB, packPanelPoint(20, 30));
     rebuild();
     const Mesh& m = mesh();
-    const Float3* s = profileSamples();
+    const ProfileSamples s = sampleProfile(bezierPoints());
     for (int j = 1; j < kProfileSampleCount; ++j) {
         const Float3& a = m.vertices[5 * 20 + j];
         const Float3& b = m.vertices[5 * 20];

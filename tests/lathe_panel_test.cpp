@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -64,7 +65,6 @@ TEST_F(LathePanel, SetPanelPointMovesByIdIgnoresOthersAndClamps) {
 }
 
 TEST_F(LathePanel, BezierPointsAreXAndThirdsOfY) {
-    drawSidePanel();
     const Float3 expected[4] = {{10.0f, float(20.0 / 3.0), 0.0f},
                                 {40.0f, float(320.0 / 3.0), 0.0f},
                                 {150.0f, 30.0f, 0.0f},
@@ -182,16 +182,14 @@ TEST_F(LathePanel, PressFiveColumnsLeftOfAPointHitsItsMarker) {
     }
 }
 
-TEST_F(LathePanel, LinesAreGreenWithIdZeroAndTheTargetIsRestored) {
+TEST_F(LathePanel, LinesAreGreenWithIdZeroAndTheFrameIsLeftAlone) {
+    std::fill_n(frameBuffer(), kFramePixels, 0x12345678u);
     drawSidePanel();
+    EXPECT_EQ(std::count(frameBuffer(), frameBuffer() + kFramePixels, 0x12345678u), kFramePixels);
     // On the handle P0-P1 (rows step 30/301 of a column) and on the axis B-A.
     EXPECT_EQ(pixelAt(25, 170), kPlainLineColour);
     EXPECT_EQ(idAt(25, 170), 0);
     EXPECT_EQ(pixelAt(65, 65), kPlainLineColour);
     // There is no line from P1 to P2: the middle of that segment stays background.
     EXPECT_EQ(pixelAt(95, 205), kBackground);
-
-    LineTarget target = lineTarget();
-    EXPECT_EQ(target.pixels, frameBuffer());
-    EXPECT_EQ(target.pitch, kFrameWidth);
 }

@@ -9,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "app/settings.h"
 #include "pipeline/frame.h"
 #include "pipeline/setup.h"
 #include "scene/mesh.h"
@@ -26,8 +25,9 @@ namespace {
 
 // The frame renderFrame has just drawn, drawn again one face at a time from its rotated
 // vertices and normals.
-uint64_t checksumFaceByFace(const ViewSettings& s) {
+uint64_t checksumFaceByFace(const FrameParams& s) {
     clearFrameBuffers(s);
+    const DrawSources sources = frameSources();
     const Mesh& m = mesh();
     for (int f = 0; f < m.faceCount; ++f) {
         const Face& face = m.faces[f];
@@ -36,14 +36,14 @@ uint64_t checksumFaceByFace(const ViewSettings& s) {
         if (s.mode == RenderMode::Points)
             plotCorners(projected);
         else
-            setUpFace(projected, s.mode);
+            setUpFace(projected, s.mode, sources);
     }
     return frameChecksum();
 }
 
-void expectSameFrames(ObjectSource source, const char* name) {
-    ViewSettings s;
-    s.objectSource = source;
+void expectSameFrames(Tilt tilt, const char* name) {
+    FrameParams s;
+    s.tilt = tilt;
     // The start scale, a zoom that pushes faces across every border, and one at which
     // corners overflow 16 bits.
     for (double zoom : {1.0, std::pow(1.2, 5), std::pow(1.2, 14)}) {
@@ -89,9 +89,9 @@ TEST(PipelineRotationLanes, MatchesOnePointAtATimeToTheBit) {
     for (int i = 0; i < 20000; ++i) points.push_back({unitish(), unitish(), unitish()});
     for (int i = 0; i < 20000; ++i) points.push_back({anyFloat(), anyFloat(), anyFloat()});
     std::vector<Float3> lanes(points.size());
-    for (ObjectSource source : {ObjectSource::FileModel, ObjectSource::BuiltInShape}) {
+    for (Tilt tilt : {Tilt::Tumbling, Tilt::Fixed}) {
         for (uint32_t frame : {0u, 1u, 64u, 100u, 128u, 255u}) {
-            const Rotation r = frameRotation(frame, source);
+            const Rotation r = frameRotation(frame, tilt);
             rotatePoints(points.data(), lanes.data(), int(points.size()), r);
             for (size_t i = 0; i < points.size(); ++i) {
                 const Float3 one = rotatePoint(points[i], r);
@@ -108,7 +108,7 @@ TEST(PipelineFaces, BuiltInShapeMatchesFaceByFace) {
     loadBuiltInShape();
     prepareMesh();
     computeTexCoords(false);
-    expectSameFrames(ObjectSource::BuiltInShape, "built-in shape");
+    expectSameFrames(Tilt::Fixed, "built-in shape");
 }
 
 TEST(PipelineFaces, ModelFileMatchesFaceByFace) {
@@ -117,5 +117,5 @@ TEST(PipelineFaces, ModelFileMatchesFaceByFace) {
     parseModel();
     prepareMesh();
     computeTexCoords(true);
-    expectSameFrames(ObjectSource::FileModel, "torus knot");
+    expectSameFrames(Tilt::Tumbling, "torus knot");
 }

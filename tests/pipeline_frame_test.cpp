@@ -35,14 +35,14 @@ void loadMesh(std::initializer_list<Float3> vertices, std::initializer_list<Face
     for (Face f : faces) m.faces[m.faceCount++] = f;
 }
 
-ViewSettings settingsFor(RenderMode mode, float scale = 1.0f, uint32_t frameCounter = 0,
-                         ObjectSource source = ObjectSource::FileModel) {
-    ViewSettings s;
-    s.mode = mode;
-    s.scale = scale;
-    s.frameCounter = frameCounter;
-    s.objectSource = source;
-    return s;
+FrameParams paramsFor(RenderMode mode, float scale = 1.0f, uint32_t frameCounter = 0,
+                      Tilt tilt = Tilt::Tumbling) {
+    FrameParams p;
+    p.mode = mode;
+    p.scale = scale;
+    p.frameCounter = frameCounter;
+    p.tilt = tilt;
+    return p;
 }
 
 // A vertex that lands on screen pixel (x, y) at scale 1.
@@ -87,23 +87,23 @@ TEST(PipelineRounding, RoundToShortTiesToEvenAndOverflow) {
 TEST(PipelineRotation, AnglesOfAFrame) {
     struct Case {
         uint32_t frame;
-        ObjectSource source;
+        Tilt tilt;
         uint32_t cosA, sinA, cosB, sinB;
     };
     const uint32_t one = 0x3F800000u;
     const Case cases[] = {
-        {0, ObjectSource::FileModel, one, 0, one, 0},
-        {0, ObjectSource::BuiltInShape, one, 0, 0x3F7C1C5Cu, 0x3E31D0D4u},
+        {0, Tilt::Tumbling, one, 0, one, 0},
+        {0, Tilt::Fixed, one, 0, 0x3F7C1C5Cu, 0x3E31D0D4u},
         // a just below pi/2: cos a is 7.5497901e-08, not 0; b = 2a just below pi.
-        {64, ObjectSource::Tetrahedron, 0x33A22169u, one, 0xBF800000u, 0x34222169u},
-        {64, ObjectSource::Lathe, 0x33A22169u, one, 0x3F7C1C5Cu, 0x3E31D0D4u},
-        {37, ObjectSource::FileModel, 0x3F1D7FD2u, 0x3F49D112u, 0xBE78CFC6u, 0x3F7853F8u},
+        {64, Tilt::Tumbling, 0x33A22169u, one, 0xBF800000u, 0x34222169u},
+        {64, Tilt::Fixed, 0x33A22169u, one, 0x3F7C1C5Cu, 0x3E31D0D4u},
+        {37, Tilt::Tumbling, 0x3F1D7FD2u, 0x3F49D112u, 0xBE78CFC6u, 0x3F7853F8u},
         // b doubled from a rounded to float would give sin b 0x3EDAE87F.
-        {9, ObjectSource::FileModel, 0x3F79C79Du, 0x3E605C13u, 0x3F676BD8u, 0x3EDAE880u},
+        {9, Tilt::Tumbling, 0x3F79C79Du, 0x3E605C13u, 0x3F676BD8u, 0x3EDAE880u},
     };
     for (const Case& c : cases) {
-        const Rotation r = frameRotation(c.frame, c.source);
-        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " source " << int(c.source));
+        const Rotation r = frameRotation(c.frame, c.tilt);
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " tilt " << int(c.tilt));
         EXPECT_EQ(bitsOf(r.cosA), c.cosA);
         EXPECT_EQ(bitsOf(r.sinA), c.sinA);
         EXPECT_EQ(bitsOf(r.cosB), c.cosB);
@@ -114,7 +114,7 @@ TEST(PipelineRotation, AnglesOfAFrame) {
 TEST(PipelineRotation, RenderFrameRotatesVerticesAndNormals) {
     struct Case {
         uint32_t frame;
-        ObjectSource source;
+        Tilt tilt;
         uint32_t in[3];
         uint32_t out[3];
     };
@@ -122,21 +122,18 @@ TEST(PipelineRotation, RenderFrameRotatesVerticesAndNormals) {
     // different last bit.
     const Case cases[] = {
         {0,
-         ObjectSource::FileModel,
+         Tilt::Tumbling,
          {0x3E99999Au, 0xBF333333u, 0x3F666666u},
          {0x3E99999Au, 0xBF333333u, 0x3F666666u}},
-        {0, ObjectSource::BuiltInShape, {0, 0x3F800000u, 0}, {0, 0x3F7C1C5Cu, 0xBE31D0D4u}},
-        {64, ObjectSource::Tetrahedron, {0x3F800000u, 0, 0}, {0x33A22169u, 0, 0x3F800000u}},
-        {64,
-         ObjectSource::Tetrahedron,
-         {0, 0x3F800000u, 0},
-         {0x34222169u, 0xBF800000u, 0xA84D5C9Bu}},
+        {0, Tilt::Fixed, {0, 0x3F800000u, 0}, {0, 0x3F7C1C5Cu, 0xBE31D0D4u}},
+        {64, Tilt::Tumbling, {0x3F800000u, 0, 0}, {0x33A22169u, 0, 0x3F800000u}},
+        {64, Tilt::Tumbling, {0, 0x3F800000u, 0}, {0x34222169u, 0xBF800000u, 0xA84D5C9Bu}},
         {37,
-         ObjectSource::FileModel,
+         Tilt::Tumbling,
          {0x3F76FFE6u, 0x3F3EAC3Bu, 0xBED7C063u},
          {0x3F8A8E04u, 0xBF16F8F9u, 0x3EC21C3Cu}},
         {37,
-         ObjectSource::FileModel,
+         Tilt::Tumbling,
          {0xBEC29A63u, 0x3F2314CDu, 0xBD1DBC45u},
          {0x3E7BD742u, 0xBE44C10Au, 0xBF2C8F3Bu}},
     };
@@ -144,7 +141,7 @@ TEST(PipelineRotation, RenderFrameRotatesVerticesAndNormals) {
         const Float3 p = {floatOf(c.in[0]), floatOf(c.in[1]), floatOf(c.in[2])};
         // The normal array gets the same point at index 1, so both rotations are seen.
         loadMesh({p, {0, 0, 0}}, {}, {{0, 0, 0}, p});
-        renderFrame(settingsFor(RenderMode::Points, 337.0f, c.frame, c.source));
+        renderFrame(paramsFor(RenderMode::Points, 337.0f, c.frame, c.tilt));
         SCOPED_TRACE(testing::Message() << "frame " << c.frame << " x " << p.x);
         const Float3 v = rotatedVertices()[0];
         const Float3 n = rotatedNormals()[1];
@@ -177,7 +174,7 @@ TEST(PipelineProjection, CornersRoundOnceTiesToEven) {
     for (const Case& c : cases) {
         const Float3 rotated[2] = {{0, 0, 0}, c.v};
         const ProjectedFace f =
-            projectFace({1, 1, 0}, rotated, settingsFor(RenderMode::Points, c.scale));
+            projectFace({1, 1, 0}, rotated, paramsFor(RenderMode::Points, c.scale));
         SCOPED_TRACE(testing::Message() << c.v.x << " " << c.v.y << " " << c.v.z);
         EXPECT_EQ(screenX(f.p[0]), c.x);
         EXPECT_EQ(screenY(f.p[0]), c.y);
@@ -192,7 +189,7 @@ TEST(PipelineProjection, CornersRoundOnceTiesToEven) {
 
 TEST(PipelineProjection, NotANumberBecomesOverflow) {
     const Float3 rotated[1] = {{NAN, NAN, NAN}};
-    const ProjectedFace f = projectFace({0, 0, 0}, rotated, settingsFor(RenderMode::Points));
+    const ProjectedFace f = projectFace({0, 0, 0}, rotated, paramsFor(RenderMode::Points));
     EXPECT_EQ(f.p[0], packScreenPoint(-32768, -32768));
     EXPECT_EQ(f.z[0], -32768);
     EXPECT_TRUE(std::isnan(f.zf[0]));
@@ -212,7 +209,7 @@ TEST(PipelinePoints, PlotsOnlyStrictlyInsideTheFrame) {
         m.faces[m.faceCount++] = {i, i, i};
     }
     fillBuffers(0x12345678u, 77);
-    renderFrame(settingsFor(RenderMode::Points));
+    renderFrame(paramsFor(RenderMode::Points));
     EXPECT_EQ(whitePixels(), (std::vector<int>{1 * kFrameWidth + 1, 674 * kFrameWidth + 1199}));
     // Points leave the depth buffer as cleared.
     EXPECT_EQ(std::count(depthBuffer(), depthBuffer() + kFramePixels, int32_t(kDepthClear16_16)),
@@ -225,12 +222,12 @@ TEST(PipelinePoints, FirstCornerOffScreenEndsTheFace) {
     const int pa = 10 * kFrameWidth + 10, pb = 20 * kFrameWidth + 20, pc = 30 * kFrameWidth + 30;
 
     loadMesh({a, b, c, off}, {{3, 0, 1}, {2, 3, 1}});
-    renderFrame(settingsFor(RenderMode::Points));
+    renderFrame(paramsFor(RenderMode::Points));
     EXPECT_EQ(whitePixels(), std::vector<int>{pc});
 
     // A later face that starts on screen still plots the shared corners.
     loadMesh({a, b, c, off}, {{3, 0, 1}, {2, 3, 1}, {0, 1, 3}});
-    renderFrame(settingsFor(RenderMode::Points));
+    renderFrame(paramsFor(RenderMode::Points));
     EXPECT_EQ(whitePixels(), (std::vector<int>{pa, pb, pc}));
 }
 
@@ -238,7 +235,7 @@ TEST(PipelineClear, DepthClearValueFollowsTheMode) {
     loadMesh({}, {});
     for (int mode = 0; mode < kRenderModeCount; ++mode) {
         fillBuffers(0xDEADBEEFu, -1);
-        renderFrame(settingsFor(RenderMode(mode)));
+        renderFrame(paramsFor(RenderMode(mode)));
         const int32_t expected =
             int32_t(RenderMode(mode) == RenderMode::FlatFloatDepth ? 0x45BB80CDu : 0x13880000u);
         EXPECT_EQ(std::count(depthBuffer(), depthBuffer() + kFramePixels, expected), kFramePixels)
@@ -255,8 +252,8 @@ TEST(PipelineClear, TrailFadesTheLastFrameInsteadOfClearing) {
     std::vector<uint32_t> expected(pixels, pixels + kFramePixels);
     trailPassScalar(expected.data(), 1);
 
-    ViewSettings s = settingsFor(RenderMode::GouraudShading);
-    s.trail = 1;
+    FrameParams s = paramsFor(RenderMode::GouraudShading);
+    s.trail = true;
     renderFrame(s);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels));
     EXPECT_EQ(std::count(depthBuffer(), depthBuffer() + kFramePixels, int32_t(kDepthClear16_16)),
@@ -267,15 +264,15 @@ TEST(PipelineFrame, FacesWithIndicesPastTheVerticesAreSkipped) {
     // The store's invariant keeps indices below vertexCount; a frame must not read past the
     // rotated vertices even when a mesh breaks it.
     loadMesh({atPixel(40, 40)}, {{0, 0, 9000}, {0, 0, 0}});
-    renderFrame(settingsFor(RenderMode::Points));
+    renderFrame(paramsFor(RenderMode::Points));
     EXPECT_EQ(whitePixels(), std::vector<int>{40 * kFrameWidth + 40});
 }
 
 TEST(PipelineFrame, ChecksumSeesOnePixel) {
     loadMesh({atPixel(40, 40)}, {{0, 0, 0}});
-    renderFrame(settingsFor(RenderMode::Points));
+    renderFrame(paramsFor(RenderMode::Points));
     const uint64_t first = frameChecksum();
-    renderFrame(settingsFor(RenderMode::Points));
+    renderFrame(paramsFor(RenderMode::Points));
     EXPECT_EQ(frameChecksum(), first);
     frameBuffer()[kFramePixels - 1] = 1;
     EXPECT_NE(frameChecksum(), first);
@@ -322,7 +319,7 @@ TEST(PipelineFrame, LineModesDrawOnlyTheFirstEdge) {
     loadMesh({atPixel(100, 50), atPixel(110, 50), atPixel(-50, -50)}, {{0, 1, 2}});
     for (RenderMode mode :
          {RenderMode::GouraudLine, RenderMode::TexturedLineEnvironment, RenderMode::TexturedLine}) {
-        renderFrame(settingsFor(mode));
+        renderFrame(paramsFor(mode));
         std::vector<int> written;
         for (int i = 0; i < kFramePixels; ++i) {
             if (depthBuffer()[i] != int32_t(kDepthClear16_16)) written.push_back(i);

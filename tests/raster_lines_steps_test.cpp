@@ -131,8 +131,7 @@ std::vector<int> modelPlainLine(int x1, int y1, int x2, int y2) {
 
 TEST(RasterLineSteps, PlainLineStepOfEveryRowCount) {
     std::vector<uint32_t> drawn(kFramePixels, 0);
-    const LineTarget saved = lineTarget();
-    setLineTarget({drawn.data(), kFrameWidth});
+    const LineTarget target{drawn.data(), kFrameWidth};
     for (int rows = 2; rows <= kFrameHeight; ++rows) {
         const int y2 = rows - 1;
         // The widest columns both ways, and slopes just around one column per row.
@@ -141,7 +140,7 @@ TEST(RasterLineSteps, PlainLineStepOfEveryRowCount) {
             for (bool mirrored : {false, true}) {
                 const int xa = mirrored ? kFrameWidth - 1 : 0;
                 const int xb = mirrored ? kFrameWidth - 1 - x2 : x2;
-                drawPlainLine(xa, 0, xb, y2);
+                drawPlainLine(xa, 0, xb, y2, target);
                 // Each expected pixel is checked and cleared; what is left at the end was
                 // drawn where it should not have been.
                 for (int i : modelPlainLine(xa, 0, xb, y2)) {
@@ -151,6 +150,5 @@ TEST(RasterLineSteps, PlainLineStepOfEveryRowCount) {
             }
         }
     }
-    setLineTarget(saved);
     EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](uint32_t p) { return p == 0; }));
 }

@@ -20,10 +20,7 @@ using Pixels = std::set<std::pair<int, int>>;
 
 Pixels drawnPixels(int x1, int y1, int x2, int y2) {
     std::vector<uint32_t> target(kPitch * kRows, kBackground);
-    LineTarget saved = lineTarget();
-    setLineTarget({target.data(), kPitch});
-    drawPlainLine(x1, y1, x2, y2);
-    setLineTarget(saved);
+    drawPlainLine(x1, y1, x2, y2, {target.data(), kPitch});
     Pixels drawn;
     for (int i = 0; i < kPitch * kRows; ++i) {
         if (target[i] == kPlainLineColour) {
@@ -88,12 +85,9 @@ TEST(PlainLine, StaysInsideTheEndpointRectangle) {
     }
 }
 
-TEST(PlainLine, DefaultTargetIsTheFrameBuffer) {
-    resetLineTarget();
-    EXPECT_EQ(lineTarget().pixels, frameBuffer());
-    EXPECT_EQ(lineTarget().pitch, kFrameWidth);
+TEST(PlainLine, ReachesTheFramesLastRow) {
     frameBuffer()[674 * kFrameWidth + 1199] = 0;
     frameBuffer()[674 * kFrameWidth + 1198] = 0;
-    drawPlainLine(1199, 673, 1198, 674);
+    drawPlainLine(1199, 673, 1198, 674, {frameBuffer(), kFrameWidth});
     EXPECT_EQ(frameBuffer()[674 * kFrameWidth + 1198], kPlainLineColour);
 }

@@ -31,7 +31,6 @@ TEST(StripeTexture, AlternatesWhiteAndRedEvery16Columns) {
 
 TEST(WireframeTexture, IsRepeatableAndLeavesTheFrameAlone) {
     for (int i = 0; i < kFramePixels; ++i) frameBuffer()[i] = 0x12345678u + i;
-    resetLineTarget();
 
     makeWireframeTexture();
     std::vector<uint32_t> first(texture(), texture() + kMapTexels);
@@ -39,8 +38,6 @@ TEST(WireframeTexture, IsRepeatableAndLeavesTheFrameAlone) {
     EXPECT_EQ(std::memcmp(first.data(), texture(), kMapTexels * 4), 0);
 
     for (int i = 0; i < kFramePixels; ++i) ASSERT_EQ(frameBuffer()[i], 0x12345678u + i) << i;
-    EXPECT_EQ(lineTarget().pixels, frameBuffer());
-    EXPECT_EQ(lineTarget().pitch, kFrameWidth);
 
     EXPECT_EQ(texel(0, 0), 0x00FFFFFFu);
     EXPECT_EQ(texel(511, 0), 0x00FFFFFFu);
