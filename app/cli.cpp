@@ -14,12 +14,21 @@ const char kUsage[] =
     "usage: quintarra [MODEL.3ds]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
     "                 [--seed S] [--grid] [MODEL.3ds]\n"
+    "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
+    "                 [--seed S] [--grid] [MODEL.3ds]\n"
     "       quintarra --info MODEL.3ds\n"
     "       quintarra --bench [--frames N] [--keys LIST] [MODEL.3ds]\n"
     "       quintarra --thumbnail MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
     "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
+    "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
+    "      after that many frames, or the window image with --window, at F frames per second\n"
+    "      (default 60). OUT.mp4 (H.264) and OUT.webm (VP9) are 4:2:0 video: the 675 rows\n"
+    "      (705 with --window) become 676 (706) with one black row below. OUT.gif loops, with\n"
+    "      its own palette per frame; its delays are whole hundredths of a second, so 60 fps\n"
+    "      becomes 50. A name with %d (e.g. frames/turn_%04d.png) writes one exact PNG per\n"
+    "      frame, numbered from 1. --scale K (0.1..1, e.g. 0.5) shrinks video and GIF frames.\n"
     "--grid: all fourteen techniques side by side, as F8 shows them\n"
     "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display)\n"
     "In the window, F12 saves the window image as quintarra-YYYYMMDD-HHMMSS.png in the\n"
@@ -71,6 +80,19 @@ bool parseNumber(std::string_view text, long lo, long hi, long& value) {
     errno = 0;
     long v = std::strtol(buffer, &end, 10);
     if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
+// A decimal fraction in 0.1..1.
+bool parseScale(std::string_view text, double& value) {
+    if (text.empty() || text.size() > 12) return false;
+    char buffer[16];
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    char* end = nullptr;
+    double v = std::strtod(buffer, &end);
+    if (*end != '\0' || !(v >= 0.1 && v <= 1.0)) return false;
     value = v;
     return true;
 }
@@ -127,8 +149,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
     bool modeChosen = false;
     auto chooseMode = [&](RunMode mode, std::string_view option) {
         if (modeChosen)
-            return fail(error, errorSize, "only one of --snapshot, --info, --bench, --thumbnail",
-                        option);
+            return fail(error, errorSize,
+                        "only one of --snapshot, --record, --info, --bench, --thumbnail", option);
         out.mode = mode;
         modeChosen = true;
         return true;
@@ -145,15 +167,25 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
             return true;
         }
         if (arg == "--snapshot" || arg == "--framebuffer" || arg == "--frames" || arg == "--keys" ||
-            arg == "--seed") {
+            arg == "--seed" || arg == "--record" || arg == "--fps" || arg == "--scale") {
             if (!hasValue) return fail(error, errorSize, "missing value for", arg);
             const char* value = argv[++i];
             long number;
             if (arg == "--snapshot") {
                 if (!chooseMode(RunMode::Snapshot, arg)) return false;
                 out.snapshotPath = value;
+            } else if (arg == "--record") {
+                if (!chooseMode(RunMode::Record, arg)) return false;
+                out.recordPath = value;
             } else if (arg == "--framebuffer") {
                 out.framebufferPath = value;
+            } else if (arg == "--fps") {
+                if (!parseNumber(value, 1, 240, number))
+                    return fail(error, errorSize, "bad frame rate (1..240)", value);
+                out.fps = int(number);
+            } else if (arg == "--scale") {
+                if (!parseScale(value, out.scale))
+                    return fail(error, errorSize, "bad scale (0.1..1)", value);
             } else if (arg == "--frames") {
                 if (!parseNumber(value, 1, 1000000, number))
                     return fail(error, errorSize, "bad frame count", value);
@@ -182,6 +214,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
             i += 3;
             continue;
         }
+        if (arg == "--window") {
+            out.recordWindow = true;
+            continue;
+        }
         if (arg == "--info") {
             if (!chooseMode(RunMode::Info, arg)) return false;
             continue;
@@ -199,15 +235,18 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
         if (out.model) return fail(error, errorSize, "more than one model", arg);
         out.model = argv[i];
     }
-    bool headless = out.mode == RunMode::Snapshot || out.mode == RunMode::Bench;
+    bool headless =
+        out.mode == RunMode::Snapshot || out.mode == RunMode::Record || out.mode == RunMode::Bench;
     if (!headless && (out.framebufferPath || out.frames || out.eventCount || out.fixedSeed)) {
         return fail(error, errorSize, "option needs --snapshot or --bench", "");
     }
+    if (out.mode != RunMode::Record && (out.fps || out.scale != 1.0 || out.recordWindow))
+        return fail(error, errorSize, "option needs --record", "");
     if (out.mode != RunMode::Snapshot && out.framebufferPath) {
         return fail(error, errorSize, "--framebuffer needs --snapshot", "");
     }
-    if (out.mode != RunMode::Snapshot && out.grid) {
-        return fail(error, errorSize, "--grid needs --snapshot", "");
+    if (out.mode != RunMode::Snapshot && out.mode != RunMode::Record && out.grid) {
+        return fail(error, errorSize, "--grid needs --snapshot or --record", "");
     }
     if (out.mode == RunMode::Info && !out.model)
         return fail(error, errorSize, "--info needs a model", "");

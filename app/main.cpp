@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
             return runSnapshot(commandLine);
         case RunMode::Thumbnail:
             return runThumbnail(commandLine);
+        case RunMode::Record:
+            return runRecord(commandLine);
         case RunMode::Bench:
             return runBench(commandLine);
         case RunMode::Demo:

@@ -108,6 +108,27 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
 
 }  // namespace
 
+bool startHeadless(const CommandLine& commandLine) {
+    watchInterrupts();
+    if (!openWindowOrSay(true)) return false;
+    // Without a model the file source is empty, as for a file that holds no object.
+    if (commandLine.model && !readModelOrSay(commandLine.model)) {
+        platform::closeWindow();
+        return false;
+    }
+    if (commandLine.model) setGridFileName(commandLine.model);
+    return true;
+}
+
+void prepareScriptedScene(const CommandLine& commandLine) {
+    prepareScene();
+    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    showGrid(commandLine.grid);
+    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
+        handleEvent(commandLine.events[i]);
+    }
+}
+
 void exitApplication(int code) {
     platform::closeWindow();
     std::exit(code);
@@ -156,20 +177,8 @@ void runDemo(const CommandLine& commandLine) {
 }
 
 int runSnapshot(const CommandLine& commandLine) {
-    watchInterrupts();
-    if (!openWindowOrSay(true)) return 1;
-    // Without a model the file source is empty, as for a file that holds no object.
-    if (commandLine.model && !readModelOrSay(commandLine.model)) {
-        platform::closeWindow();
-        return 1;
-    }
-    if (commandLine.model) setGridFileName(commandLine.model);
-    prepareScene();
-    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
-    showGrid(commandLine.grid);
-    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
-        handleEvent(commandLine.events[i]);
-    }
+    if (!startHeadless(commandLine)) return 1;
+    prepareScriptedScene(commandLine);
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
     for (int i = 0; i < frames && !interrupted(); ++i) frameStep();
 

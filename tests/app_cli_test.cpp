@@ -47,6 +47,16 @@ TEST(CommandLine, ModesAndTheirOptions) {
     EXPECT_FALSE(snap.line->grid);
     EXPECT_TRUE(parse({"--grid", "--snapshot", "out.png"}).line->grid);
 
+    Parsed record = parse({"--record", "t.gif", "--fps", "25", "--scale", "0.5", "--window",
+                           "--frames", "1", "--keys", "Space", "m.3ds"});
+    ASSERT_TRUE(record.ok) << record.error;
+    EXPECT_EQ(record.line->mode, RunMode::Record);
+    EXPECT_STREQ(record.line->recordPath, "t.gif");
+    EXPECT_EQ(record.line->fps, 25);
+    EXPECT_EQ(record.line->scale, 0.5);
+    EXPECT_TRUE(record.line->recordWindow);
+    EXPECT_EQ(record.line->frames, 1);
+
     Parsed info = parse({"--info", "m.3ds"});
     ASSERT_TRUE(info.ok);
     EXPECT_EQ(info.line->mode, RunMode::Info);
@@ -88,6 +98,17 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
         {"--thumbnail", "m.3ds", "t.png", "64", "other.3ds"},
         {"--thumbnail", "m.3ds", "t.png", "64", "--frames", "2"},
         {"--snapshot", "a.png", "--thumbnail", "m.3ds", "t.png", "64"},
+        {"--record", "a.mp4", "--snapshot", "b.png"},
+        {"--record", "a.mp4", "--fps", "0"},
+        {"--record", "a.mp4", "--fps", "241"},
+        {"--record", "a.mp4", "--scale", "0.05"},
+        {"--record", "a.mp4", "--scale", "1.5"},
+        {"--record", "a.mp4", "--scale", "nan"},
+        {"--record", "a.mp4", "--scale", "0.5x"},
+        {"--record", "a.mp4", "--framebuffer", "fb.png"},
+        {"--snapshot", "a.png", "--window"},
+        {"--bench", "--fps", "30"},
+        {"--scale", "0.5", "m.3ds"},
     };
     for (const auto& args : bad) {
         Parsed p = parse(args);

@@ -99,10 +99,17 @@ TEST(HeadlessRuns, InterruptedTheyEndWithTheSignalsCodeAndLeaveNoOutput) {
     const std::vector<std::string> snapshot = {
         "--snapshot", "shot.png", "--framebuffer", "frame.png", "--frames", "1000000", kModel};
     const std::vector<std::string> bench = {"--bench", "--frames", "1000000", kModel};
+    const std::vector<std::string> video = {"--record", "turn.mp4", "--frames", "1000000", kModel};
+    const std::vector<std::string> gif = {"--record", "turn.gif", "--frames", "1000000", kModel};
+    const std::vector<std::string> frames = {"--record", "turn_%d.png", "--frames", "1000000",
+                                             kModel};
     for (const Case& c : {Case{"snapshot", snapshot, SIGINT, 130},
                           {"snapshot", snapshot, SIGTERM, 143},
                           {"bench", bench, SIGINT, 130},
-                          {"bench", bench, SIGTERM, 143}}) {
+                          {"bench", bench, SIGTERM, 143},
+                          {"record video", video, SIGINT, 130},
+                          {"record GIF", gif, SIGTERM, 143},
+                          {"record PNG frames", frames, SIGINT, 130}}) {
         SCOPED_TRACE(std::string(c.what) + " " + strsignal(c.signal));
         const fs::path folder =
             fs::temp_directory_path() / ("quintarra_interrupt_" + std::to_string(getpid()));
