@@ -54,7 +54,7 @@ page=$(MANWIDTH=80 man -l "$PREFIX/share/man/man1/quintarra.1" 2>"$PREFIX/man.er
 for section in NAME SYNOPSIS OPTIONS KEYS 'EXIT STATUS' FILES; do
     grep -q "^$section" <<<"$page" || fail "the manual page has no $section section"
 done
-for item in --thumbnail --snapshot --grid F8 F12 Escape XDG_PICTURES_DIR; do
+for item in --thumbnail --snapshot --record --grid F8 F12 Escape XDG_PICTURES_DIR; do
     grep -q -- "$item" <<<"$page" || fail "the manual page does not mention $item"
 done
 
