@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/interrupt.h"
+#include "app/model_file.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -61,8 +63,11 @@ int runBench(const CommandLine& commandLine) {
         std::fprintf(stderr, "quintarra: %s\n", error);
         return 1;
     }
-    if (commandLine.model && readModelFile(commandLine.model) != ReadStatus::Ok) {
+    std::string detail;
+    if (commandLine.model &&
+        loadModelFile(commandLine.model, {commandLine.fit}, &detail) != ModelFileStatus::Ok) {
         std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
+        if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
         platform::closeWindow();
         return 1;
     }
@@ -102,6 +107,9 @@ int runBench(const CommandLine& commandLine) {
         "startup parse_ms %.3f prepare_ms %.3f maps_ms %.3f height_ms %.3f uv_ms %.3f "
         "texture_ms %.3f\n",
         t.parseMs, t.prepareMs, t.mapsMs, t.heightMs, t.uvMs, t.textureMs);
+    const ModelLoadTimings& load = modelLoadTimings();
+    std::printf("load read_ms %.3f import_ms %.3f weld_ms %.3f fit_ms %.3f\n", load.readMs,
+                load.importMs, load.weldMs, load.fitMs);
     platform::closeWindow();
     return 0;
 }

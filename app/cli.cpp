@@ -11,15 +11,17 @@ using platform::EventType;
 using platform::Key;
 
 const char kUsage[] =
-    "usage: quintarra [MODEL.3ds]\n"
+    "usage: quintarra [--fit] [MODEL.3ds]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [MODEL.3ds]\n"
+    "                 [--seed S] [--grid] [--fit] [MODEL.3ds]\n"
     "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [MODEL.3ds]\n"
-    "       quintarra --info MODEL.3ds\n"
-    "       quintarra --bench [--frames N] [--keys LIST] [MODEL.3ds]\n"
-    "       quintarra --thumbnail MODEL OUT.png SIZE\n"
+    "                 [--seed S] [--grid] [--fit] [MODEL.3ds]\n"
+    "       quintarra --info [--fit] MODEL.3ds\n"
+    "       quintarra --bench [--frames N] [--keys LIST] [--fit] [MODEL.3ds]\n"
+    "       quintarra --thumbnail [--fit] MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
+    "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (always fitted into\n"
+    "       the store); --fit also fits a .3ds file larger than the store\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
     "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
     "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
@@ -220,6 +222,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
         }
         if (arg == "--info") {
             if (!chooseMode(RunMode::Info, arg)) return false;
+            continue;
+        }
+        if (arg == "--fit") {
+            out.fit = true;
             continue;
         }
         if (arg == "--bench") {

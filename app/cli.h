@@ -15,7 +15,8 @@ constexpr int kMaxThumbnailSize = 2048;
 
 struct CommandLine {
     RunMode mode = RunMode::Demo;
-    const char* model = nullptr;            // MODEL.3ds, or none
+    const char* model = nullptr;            // MODEL, or none
+    bool fit = false;                       // --fit: fit .3ds files larger than the store
     const char* snapshotPath = nullptr;     // --snapshot OUT.png
     const char* framebufferPath = nullptr;  // --framebuffer FB.png
     const char* thumbnailPath = nullptr;    // --thumbnail MODEL OUT.png SIZE

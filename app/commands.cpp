@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/grid.h"
+#include "app/model_file.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/bezier.h"
@@ -81,8 +82,8 @@ void resetCommandState() {
 void rebuildObjectSource() {
     switch (viewSettings().objectSource) {
         case ObjectSource::FileModel:
-            parseModel();
-            break;  // the kept bytes, not the file
+            fillStoreFromModelFile();
+            break;  // the kept bytes or lists, not the file
         case ObjectSource::BuiltInShape:
             loadBuiltInShape();
             break;
@@ -204,6 +205,9 @@ EventResult handleEvent(const Event& e) {
         case EventType::ButtonUp:
         case EventType::MouseMove:
             handleMouse(e);
+            return EventResult::Continue;
+        case EventType::Drop:
+            openDroppedModel(e.path);
             return EventResult::Continue;
         default:
             return EventResult::Continue;

@@ -9,7 +9,7 @@ enum class EventResult : uint8_t { Continue, Quit };
 
 // Routes one event: Escape and closing the window quit; Up does nothing; the view and
 // scene keys change the settings and rebuild what depends on them; the mouse drags the
-// side panel's points.
+// side panel's points; a file dropped on the window becomes the file source.
 EventResult handleEvent(const platform::Event& event);
 
 // Space, F1, F3 / keypad +, F4 / keypad -, F8 (the grid).

@@ -3,15 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <string>
 
 #include "app/commands.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
+#include "app/model_file.h"
 #include "app/output_file.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "export/png_writer.h"
+#include "import/importer.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
@@ -27,17 +31,24 @@ constexpr uint64_t kTitleNoticeMs = 2000;
 // When the title goes back to kWindowTitle; 0 while it shows nothing else.
 uint64_t titleNoticeEndMs = 0;
 
+constexpr std::size_t kImportedFormats = std::size(kImportedExtensions);
+
+// The open dialog's "All models": "*" and each extension the importer reads (the dialog
+// adds .3ds itself); null-terminated.
+const char* const* modelPatterns() {
+    static char patterns[kImportedFormats][16];
+    static const char* list[kImportedFormats + 1] = {};
+    for (std::size_t i = 0; i < kImportedFormats; ++i) {
+        std::snprintf(patterns[i], sizeof patterns[i], "*%s", kImportedExtensions[i]);
+        list[i] = patterns[i];
+    }
+    return list;
+}
+
 bool openWindowOrSay(bool headless) {
     char error[512] = "";
     if (platform::openWindow(kWindowTitle, headless, error, sizeof error)) return true;
     std::fprintf(stderr, "quintarra: %s\n", error);
-    return false;
-}
-
-// Headless modes report a model that cannot be had on stderr, with exit code 1.
-bool readModelOrSay(const char* path) {
-    if (readModelFile(path) == ReadStatus::Ok) return true;
-    std::fprintf(stderr, "quintarra: %s: %s\n", path, kReadFailureMessage);
     return false;
 }
 
@@ -108,11 +119,20 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
 
 }  // namespace
 
+bool readModelOrSay(const CommandLine& commandLine) {
+    std::string detail;
+    if (loadModelFile(commandLine.model, {commandLine.fit}, &detail) == ModelFileStatus::Ok)
+        return true;
+    std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
+    if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
+    return false;
+}
+
 bool startHeadless(const CommandLine& commandLine) {
     watchInterrupts();
     if (!openWindowOrSay(true)) return false;
     // Without a model the file source is empty, as for a file that holds no object.
-    if (commandLine.model && !readModelOrSay(commandLine.model)) {
+    if (commandLine.model && !readModelOrSay(commandLine)) {
         platform::closeWindow();
         return false;
     }
@@ -155,7 +175,7 @@ void runDemo(const CommandLine& commandLine) {
     const char* model = commandLine.model;
     static char chosen[kPathCapacity];
     if (!model) {
-        switch (platform::chooseModelFile(chosen, sizeof chosen)) {
+        switch (platform::chooseModelFile(chosen, sizeof chosen, modelPatterns())) {
             case platform::ChooseResult::Chosen:
                 model = chosen;
                 break;
@@ -167,7 +187,9 @@ void runDemo(const CommandLine& commandLine) {
                 exitApplication(0);
         }
     }
-    if (readModelFile(model) != ReadStatus::Ok) {
+    std::string detail;
+    if (loadModelFile(model, {commandLine.fit}, &detail) != ModelFileStatus::Ok) {
+        if (!detail.empty()) std::fprintf(stderr, "quintarra: %s: %s\n", model, detail.c_str());
         platform::showMessage(kReadFailureMessage);
         exitApplication(0);
     }
@@ -188,9 +210,9 @@ int runSnapshot(const CommandLine& commandLine) {
 }
 
 int runInfo(const CommandLine& commandLine) {
-    if (!readModelOrSay(commandLine.model)) return 1;
-    parseModel();
-    printModelInfo(lastParseReport(), mesh(), stdout);
-    printParseWarnings(lastParseReport(), stderr);
+    if (!readModelOrSay(commandLine)) return 1;
+    fillStoreFromModelFile();
+    printModelFileInfo(stdout);
+    printModelFileWarnings(stderr);
     return 0;
 }

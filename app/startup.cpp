@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/grid.h"
+#include "app/model_file.h"
 #include "app/present.h"
 #include "app/settings.h"
 #include "lathe/panel.h"
@@ -37,9 +38,9 @@ void prepareScene() {
     s.scale = kStartScale;
 
     Clock::time_point t = Clock::now();
-    parseModel();
+    fillStoreFromModelFile();
     timings.parseMs = millisecondsSince(t);
-    printParseWarnings(lastParseReport(), stderr);
+    printModelFileWarnings(stderr);
     t = Clock::now();
     prepareMesh();
     timings.prepareMs = millisecondsSince(t);
@@ -64,6 +65,7 @@ void resetProgramState() {
     resetViewSettings();
     resetCommandState();
     resetGrid();
+    resetModelFile();
     resetLights();
     resetPanelPoints();
     setRandomState(0);

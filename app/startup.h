@@ -8,8 +8,9 @@ struct StartupTimings {
     double parseMs, prepareMs, mapsMs, heightMs, uvMs, textureMs;
 };
 
-// Sets the zoom to its start value and prepares the scene from the model buffer (already
-// read, or empty), in the fixed order: parse, prepare, normalise the lights, highlight
+// Sets the zoom to its start value and prepares the scene from the file source
+// (loadModelFile's model, or the 3DS reader's buffer, or nothing), in the fixed order:
+// fill the store (parse), prepare, normalise the lights, highlight
 // map then diffuse map, height map from noise from the generator's start state, texture
 // coordinates, stripe texture. Parse warnings go to stderr.
 void prepareScene();

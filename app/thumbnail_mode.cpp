@@ -6,6 +6,7 @@
 
 #include "app/interrupt.h"
 #include "app/output_file.h"
+#include "app/run.h"
 #include "app/startup.h"
 #include "export/thumbnail.h"
 #include "pipeline/frame.h"
@@ -53,10 +54,7 @@ void renderThumbnailFrame(ViewSettings& settings) {
 
 int runThumbnail(const CommandLine& commandLine) {
     watchInterrupts();
-    if (readModelFile(commandLine.model) != ReadStatus::Ok) {
-        std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
-        return 1;
-    }
+    if (!readModelOrSay(commandLine)) return 1;
     prepareScene();
     renderThumbnailFrame(viewSettings());
     if (interrupted()) return interruptExitCode();

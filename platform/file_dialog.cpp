@@ -27,6 +27,32 @@ void addFilter(GtkFileChooser* chooser, const char* name, const char* pattern) {
     gtk_file_chooser_add_filter(chooser, filter);
 }
 
+// "All models": .3ds and every pattern given, each in any case.
+void addModelsFilter(GtkFileChooser* chooser, const char* const* patterns) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "All models");
+    gtk_file_filter_add_pattern(filter, "*.[3][dD][sS]");
+    for (const char* const* p = patterns; p != nullptr && *p != nullptr; ++p) {
+        char anyCase[64];
+        std::size_t n = 0;
+        // GTK 3's patterns match case-sensitively; "*.obj" becomes "*.[oO][bB][jJ]".
+        for (const char* c = *p; *c != '\0' && n + 5 < sizeof anyCase; ++c) {
+            const char lower = char(g_ascii_tolower(*c)), upper = char(g_ascii_toupper(*c));
+            if (lower == upper) {
+                anyCase[n++] = *c;
+            } else {
+                anyCase[n++] = '[';
+                anyCase[n++] = lower;
+                anyCase[n++] = upper;
+                anyCase[n++] = ']';
+            }
+        }
+        anyCase[n] = '\0';
+        gtk_file_filter_add_pattern(filter, anyCase);
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+}
+
 // Lets GTK unmap the closed dialog before control returns to the frame loop.
 void drainGtkEvents() {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
@@ -34,7 +60,7 @@ void drainGtkEvents() {
 
 }  // namespace
 
-ChooseResult chooseModelFile(char* path, std::size_t capacity) {
+ChooseResult chooseModelFile(char* path, std::size_t capacity, const char* const* modelPatterns) {
     if (path == nullptr || capacity == 0) return ChooseResult::Unavailable;
     path[0] = '\0';
     // A headless window is on no screen, so neither is a dialog for it.
@@ -48,6 +74,7 @@ ChooseResult chooseModelFile(char* path, std::size_t capacity) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     addFilter(chooser, "3ds objects (*.3ds)", "*.3ds");
+    addModelsFilter(chooser, modelPatterns);
     addFilter(chooser, "All files (*.*)", "*");
     // The first filter is the one shown when the dialog opens.
     GSList* filters = gtk_file_chooser_list_filters(chooser);

@@ -37,6 +37,7 @@ enum class EventType : uint8_t {
     ButtonUp,    // left button
     MouseMove,   // x, y in client coordinates
     Close,       // the window manager asked the window to close
+    Drop,        // a file dropped on the window: path
 };
 
 struct Event {
@@ -44,6 +45,8 @@ struct Event {
     Key key = Key::Other;
     int32_t x = 0;
     int32_t y = 0;
+    // Drop: the dropped file's zero-terminated path, valid until the next pollEvent.
+    const char* path = nullptr;
 };
 
 struct Rect {
@@ -87,9 +90,12 @@ bool pollEvent(Event& event);
 void showMessage(const char* text);
 
 enum class ChooseResult : uint8_t { Chosen, Cancelled, Unavailable };
-// The native open dialog with the filters "3ds objects (*.3ds)" and "All files (*.*)".
+// The native open dialog with the filters "3ds objects (*.3ds)" (selected), "All models"
+// (every extension in `modelPatterns`, a null-terminated list such as "*.obj") and
+// "All files (*.*)".
 // On Chosen, `path` holds the zero-terminated path.
-ChooseResult chooseModelFile(char* path, std::size_t capacity);
+ChooseResult chooseModelFile(char* path, std::size_t capacity,
+                             const char* const* modelPatterns = nullptr);
 
 // The user's pictures folder as the desktop names it (XDG_PICTURES_DIR), else the home
 // folder. Returns false, with `path` empty, when neither is known or `path` is too short.

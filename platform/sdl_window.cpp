@@ -109,6 +109,21 @@ Key keyFromSdl(SDL_Keycode sym) {
     }
 }
 
+// The last dropped path, kept until the next event; a path too long to keep becomes an
+// empty one, which names no file.
+char droppedPath[4096];
+
+const char* keepDroppedPath(char* file) {
+    const std::size_t length = std::strlen(file);
+    if (length < sizeof droppedPath) {
+        std::memcpy(droppedPath, file, length + 1);
+    } else {
+        droppedPath[0] = '\0';
+    }
+    SDL_free(file);
+    return droppedPath;
+}
+
 // Fills `event` from an SDL event the program listens to; false for all others.
 bool mapEvent(const SDL_Event& sdl, Event& event) {
     event = Event{};
@@ -132,6 +147,14 @@ bool mapEvent(const SDL_Event& sdl, Event& event) {
             return true;
         case SDL_QUIT:
             event.type = EventType::Close;
+            return true;
+        case SDL_DROPTEXT:
+            SDL_free(sdl.drop.file);  // text is no file to open
+            return false;
+        case SDL_DROPFILE:
+            if (sdl.drop.file == nullptr) return false;
+            event.type = EventType::Drop;
+            event.path = keepDroppedPath(sdl.drop.file);
             return true;
         case SDL_WINDOWEVENT:
             if (sdl.window.event != SDL_WINDOWEVENT_CLOSE) return false;

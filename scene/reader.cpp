@@ -195,7 +195,31 @@ void storeObject(const uint8_t* bytes, const ObjectLists& lists, Mesh& m, Object
     report.facesOutOfRange += r.facesOutOfRange;
 }
 
-void readObject(const uint8_t* bytes, const Chunk& object, Mesh& m, ParseReport& report) {
+// The whole model, for fitting: every vertex and every face whose corners lie inside its
+// object, with 32-bit offsets so that objects past 65,535 vertices stay correct.
+void storeObject(const uint8_t* bytes, const ObjectLists& lists, WholeModel& m, ObjectReport& r,
+                 ParseReport& report) {
+    const uint32_t offset = uint32_t(m.vertices.size());
+    const uint8_t* v = bytes + lists.vertices.start + kListDataOffset;
+    for (int i = 0; i < r.verticesInFile; ++i, v += kVertexSize) {
+        m.vertices.push_back({readFloat(v + 4), readFloat(v + 8), readFloat(v)});
+    }
+    r.verticesStored = r.verticesInFile;
+    const uint8_t* f = bytes + lists.faces.start + kListDataOffset;
+    for (int i = 0; i < r.facesInFile; ++i, f += kFaceSize) {
+        const uint16_t a = readU16(f), b = readU16(f + 2), c = readU16(f + 4);
+        if (std::max({a, b, c}) >= r.verticesInFile) {
+            ++r.facesOutOfRange;
+            continue;
+        }
+        m.triangles.insert(m.triangles.end(), {a + offset, b + offset, c + offset});
+        ++r.facesStored;
+    }
+    report.facesOutOfRange += r.facesOutOfRange;
+}
+
+template <typename Store>
+void readObject(const uint8_t* bytes, const Chunk& object, Store& m, ParseReport& report) {
     ObjectReport r{};
     r.kind = ObjectKind::Other;
     ObjectLists lists{};
@@ -214,7 +238,8 @@ void readObject(const uint8_t* bytes, const Chunk& object, Mesh& m, ParseReport&
 }
 
 // Takes every object chunk among the editor chunk's subchunks in [pos, end).
-void walkEditor(const uint8_t* bytes, std::size_t pos, std::size_t end, Mesh& m,
+template <typename Store>
+void walkEditor(const uint8_t* bytes, std::size_t pos, std::size_t end, Store& m,
                 ParseReport& report) {
     for (Chunk c; readHeader(bytes, pos, end, c); pos = c.end()) {
         if (!fitsIn(c, end)) {
@@ -225,7 +250,8 @@ void walkEditor(const uint8_t* bytes, std::size_t pos, std::size_t end, Mesh& m,
     }
 }
 
-void walkModel(const uint8_t* bytes, std::size_t size, Mesh& m, ParseReport& report) {
+template <typename Store>
+void walkModel(const uint8_t* bytes, std::size_t size, Store& m, ParseReport& report) {
     Chunk c{};
     if (!readHeader(bytes, 0, size, c) || c.id != kMainChunk) return;
     if (c.length < kHeaderSize) {
@@ -335,8 +361,9 @@ void printRefusedNames(const ParseReport& report, ObjectRefusal why, std::FILE* 
 
 }  // namespace
 
-ReadStatus readModelFile(const char* path) {
-    modelBytes = {};
+ReadStatus readModelBytes(const char* path, std::unique_ptr<uint8_t[]>& out, std::size_t& outSize) {
+    out.reset();
+    outSize = 0;
     // Non-blocking so that a FIFO or a device cannot hang the open; fstat refuses those.
     FileDescriptor file{open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
     if (file.fd < 0) return ReadStatus::CannotOpen;
@@ -355,8 +382,21 @@ ReadStatus readModelFile(const char* path) {
         done += std::size_t(got);
     }
     if (size < 2 || readU16(bytes.get()) != kMainChunk) return ReadStatus::NotA3ds;
-    modelBytes = {std::move(bytes), size};
+    out = std::move(bytes);
+    outSize = size;
     return ReadStatus::Ok;
+}
+
+ReadStatus readModelFile(const char* path) {
+    modelBytes = {};
+    const ReadStatus status = readModelBytes(path, modelBytes.bytes, modelBytes.size);
+    if (status != ReadStatus::Ok) modelBytes = {};
+    return status;
+}
+
+void keepModelBuffer(std::unique_ptr<uint8_t[]> bytes, std::size_t size) {
+    const std::size_t kept = bytes ? size : 0;
+    modelBytes = {std::move(bytes), kept};
 }
 
 std::span<const uint8_t> modelBuffer() {
@@ -370,6 +410,13 @@ void parseModel(const uint8_t* bytes, std::size_t size, Mesh& m, ParseReport& re
     if (bytes) walkModel(bytes, size, m, report);
     writeVertexEndWord(m);
     writeFaceEndWord(m);
+}
+
+void parseWholeModel(const uint8_t* bytes, std::size_t size, WholeModel& m, ParseReport& report) {
+    report = ParseReport{};
+    m.vertices.clear();
+    m.triangles.clear();
+    if (bytes) walkModel(bytes, size, m, report);
 }
 
 void parseModel() {
@@ -392,13 +439,15 @@ void printParseWarnings(const ParseReport& report, std::FILE* out) {
         std::fputc('\n', out);
     }
     if (report.verticesOverCapacity > 0) {
-        std::fprintf(out, "warning: left out %u vertices over the capacity of %d\n",
+        std::fprintf(out,
+                     "warning: left out %u vertices over the capacity of %d; --fit shows the "
+                     "whole model\n",
                      unsigned(report.verticesOverCapacity), kMaxVertices);
     }
     if (report.facesOverCapacity > 0) {
         std::fprintf(out,
                      "warning: left out %u face%s over the capacity of %d or using vertices "
-                     "left out\n",
+                     "left out; --fit shows the whole model\n",
                      unsigned(report.facesOverCapacity), plural(report.facesOverCapacity),
                      kMaxFaces);
     }
@@ -417,9 +466,8 @@ void printParseWarnings(const ParseReport& report, std::FILE* out) {
     }
 }
 
-void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out) {
-    std::fprintf(out, "objects %d vertices %d faces %d\n", report.objectsRead, m.vertexCount,
-                 m.faceCount);
+void printModelSummary(int objects, const Mesh& m, std::FILE* out) {
+    std::fprintf(out, "objects %d vertices %d faces %d\n", objects, m.vertexCount, m.faceCount);
     if (m.vertexCount > 0) {
         Float3 lo = m.vertices[0], hi = m.vertices[0];
         for (int i = 1; i < m.vertexCount; ++i) {
@@ -430,6 +478,14 @@ void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out) {
         std::fprintf(out, "bbox %.9g %.9g %.9g %.9g %.9g %.9g\n", double(lo.x), double(lo.y),
                      double(lo.z), double(hi.x), double(hi.y), double(hi.z));
     }
+}
+
+void printObjectName(const char* name, std::FILE* out) {
+    printName(name, out);
+}
+
+void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out) {
+    printModelSummary(report.objectsRead, m, out);
     for (int i = 0; i < report.objectCount; ++i) {
         const ObjectReport& r = report.objects[i];
         if (r.read) {

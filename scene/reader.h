@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "scene/mesh.h"
 
@@ -29,6 +31,12 @@ enum class ReadStatus : uint8_t {
 // Reads the file at path (opened read-only, as a path) into the model buffer and checks
 // its signature. On failure the buffer is left empty. A later call replaces the buffer.
 ReadStatus readModelFile(const char* path);
+// The same read and check into a buffer of the caller's, leaving the model buffer as it
+// is (a file dropped on the window must not cost the model shown). `out` is empty on
+// failure.
+ReadStatus readModelBytes(const char* path, std::unique_ptr<uint8_t[]>& out, std::size_t& size);
+// Makes `bytes` the model buffer that parseModel() reads from now on.
+void keepModelBuffer(std::unique_ptr<uint8_t[]> bytes, std::size_t size);
 // The bytes read by the last successful readModelFile (empty before).
 std::span<const uint8_t> modelBuffer();
 
@@ -89,6 +97,14 @@ struct ParseReport {
 // never stores a face index at or past the vertex count. Reads nothing outside
 // bytes[0, size). An image without the 0x4D4D signature gives an empty mesh.
 void parseModel(const uint8_t* bytes, std::size_t size, Mesh& m, ParseReport& report);
+// Every vertex and triangle of a 3DS image, not bounded by the store (for fitting): the
+// same walk, axis swap and refusals as parseModel, 32-bit indices raised by the vertices
+// of the objects before. Faces with a corner outside their object are dropped.
+struct WholeModel {
+    std::vector<Float3> vertices;
+    std::vector<uint32_t> triangles;  // three corners per face
+};
+void parseWholeModel(const uint8_t* bytes, std::size_t size, WholeModel& m, ParseReport& report);
 // The same on the model buffer into the store; the report of the last parse is kept.
 void parseModel();
 const ParseReport& lastParseReport();
@@ -109,3 +125,7 @@ void printParseWarnings(const ParseReport& report, std::FILE* out);
 // the list was cut. The warnings are printParseWarnings's (the program sends them to
 // stderr).
 void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out);
+// Its first two lines alone (objects and bbox), for models from other readers.
+void printModelSummary(int objects, const Mesh& m, std::FILE* out);
+// A name as the object lines show it: bytes outside printable ASCII as '?'.
+void printObjectName(const char* name, std::FILE* out);

@@ -73,6 +73,7 @@ TEST(CommandLine, ModesAndTheirOptions) {
     EXPECT_STREQ(thumb.line->model, "m.obj");
     EXPECT_STREQ(thumb.line->thumbnailPath, "t.png");
     EXPECT_EQ(thumb.line->thumbnailSize, 128);
+    EXPECT_TRUE(parse({"--thumbnail", "m.3ds", "t.png", "64", "--fit"}).line->fit);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {

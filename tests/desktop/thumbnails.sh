@@ -1,6 +1,6 @@
-# --thumbnail as a file manager calls it, without a display: for a table of real models and
-# sizes a square PNG of that size showing a lit model that fills it, within a second; for
-# files it cannot read exit code 1 and no output file.
+# --thumbnail as a file manager calls it, without a display: for a table of real models in
+# every format it opens, at several sizes, a square PNG of that size showing a lit model that
+# fills it, within a second; for files it cannot read exit code 1 and no output file.
 # Called as: bash thumbnails.sh PATH_TO_quintarra SOURCE_DIR CORPUS_DIR
 set -u
 QUINTARRA=$1
@@ -25,6 +25,14 @@ cases=(
     "3ds/h_skeleton.3ds 96"
     "3ds/i_sphere.3ds 48"
     "3ds/a_pyramob.3ds 256"
+    "models/c_cow.obj 256"
+    "models/t_torus.stl 64"
+    "models/a_2cylinderengine.glb 256"
+    "models/a_boxtextured.gltf 128"
+    "models/s_bunny.ply 128"
+    "models/a_duck.dae 128"
+    "models/a_spider.fbx 256"
+    "models/t_ball-a.off 128"
 )
 
 checked=0
@@ -81,8 +89,10 @@ echo "ok (thumbnails): every corpus file drawn or refused within a second"
 printf 'not a model' >"$TMP/text.3ds"
 head -c 200 "$SOURCE_DIR/examples/torus_knot.3ds" >"$TMP/cut.3ds"
 printf 'MM\x06\x00\x00\x00' >"$TMP/empty.3ds"
+printf 'v 0 0 0\nf 1 2 3\n' >"$TMP/bad-index.obj"
 for bad in "$TMP/text.3ds" "$TMP/missing.3ds" "$TMP" "$TMP/empty.3ds" "$TMP/cut.3ds" \
-    "$CORPUS/3ds/o_wrong.3ds"; do
+    "$TMP/bad-index.obj" "$CORPUS/3ds/o_wrong.3ds" "$CORPUS/models/broken_face-index.obj" \
+    "$CORPUS/models/broken_count.stl" "$CORPUS/models/broken_truncated.glb"; do
     [ -e "$bad" ] || [ "$bad" = "$TMP/missing.3ds" ] || continue
     rm -f "$TMP/bad.png"
     code=0

@@ -1,0 +1,66 @@
+// The model file the program shows as its file source (F2's first source), loaded the way
+// the demo loads it. Every mode that opens a model goes through loadModelFile: the demo,
+// a dropped file, --snapshot, --info, --bench, and any later mode that needs a model.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// --fit: fit .3ds files that do not fit the store too (other formats are always fitted).
+struct ModelFileOptions {
+    bool fit = false;
+};
+
+enum class ModelFileStatus : uint8_t {
+    Ok,
+    ReadFailed,    // the 3DS reader refused the file (cannot open, cannot read, not 3DS)
+    ImportFailed,  // the importer could not read it, crashed, or ran out of time or memory
+};
+
+// Reads the model at `path` and, only on success, makes it the file source, replacing the
+// one before; on failure the file source stays as it was, and the caller shows
+// kReadFailureMessage (scene/reader.h), the one failure text for every format.
+//   .obj .stl .ply .gltf .glb .dae .fbx .off (any case): the importer's child process,
+//     welded on position and always fitted into the store; the lists are kept in memory.
+//   anything else: the 3DS reader. Without options.fit the bytes are kept and parsed on
+//     every fill (the store takes what fits, as always); with it a model larger than the
+//     store is read whole, welded, fitted and kept as lists.
+// Nothing is written into the mesh store: start-up (prepareScene) and F2's file step do
+// that through fillStoreFromModelFile. `detail` (may be null) gets a reason for the log.
+// The options are remembered for files dropped on the window later.
+ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& options,
+                              std::string* detail = nullptr);
+// The options of the last loadModelFile (none before).
+const ModelFileOptions& modelFileOptions();
+
+// Writes the file source into the mesh store: a parse of the kept 3DS bytes, or a copy of
+// the kept lists; a copy never reads the disk again. The caller prepares the mesh and its
+// texture coordinates afterwards. Before any load it parses the 3DS reader's own buffer
+// (empty, or what readModelFile read).
+void fillStoreFromModelFile();
+
+// The warnings of the last fill on `out`, each starting "warning: " (3DS parse warnings,
+// triangles the importer's output could not keep).
+void printModelFileWarnings(std::FILE* out);
+// The --info text of the file source after a fill: the 3DS reader's lines (objects, bbox,
+// one line per object; for imported files one object line per placed mesh, its counts as
+// read), then for fitted and imported models
+//   fit faces BEFORE AFTER vertices BEFORE AFTER error E method METHOD
+// with E the simplifier's error relative to the model's extent and METHOD one of none
+// (fitted as it was), compact, simplify, sloppy, cut (faces past the store left out).
+void printModelFileInfo(std::FILE* out);
+
+// Milliseconds the last successful load spent: reading (3DS) or importing in the child,
+// welding, fitting.
+struct ModelLoadTimings {
+    double readMs = 0.0, importMs = 0.0, weldMs = 0.0, fitMs = 0.0;
+};
+const ModelLoadTimings& modelLoadTimings();
+
+// A file dropped on the window: loaded with the remembered options and, on success, shown
+// as the file source at once (prepared, texture coordinates, the technique kept). On
+// failure the message box shows the failure text and the model shown stays.
+void openDroppedModel(const char* path);
+
+// Back to no file loaded (for tests and repeated headless runs).
+void resetModelFile();
