@@ -1,11 +1,13 @@
 # --thumbnail as a file manager calls it, without a display: for a table of real models in
 # every format it opens, at several sizes, a square PNG of that size showing a lit model that
 # fills it, within a second; for files it cannot read exit code 1 and no output file.
-# Called as: bash thumbnails.sh PATH_TO_quintarra SOURCE_DIR CORPUS_DIR
+# Called as: bash thumbnails.sh PATH_TO_quintarra SOURCE_DIR CORPUS_DIR [LIMIT_MS]
+# (the limit is 1000; the sanitizer build, several times slower, is given more).
 set -u
 QUINTARRA=$1
 SOURCE_DIR=$2
 CORPUS=$3
+LIMIT_MS=${4:-1000}
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
@@ -50,7 +52,7 @@ for c in "${cases[@]}"; do
     start=$(date +%s%N)
     "$QUINTARRA" --thumbnail "$path" "$out" "$size" 2>"$TMP/err" || fail "$model: exit $? $(cat "$TMP/err")"
     ms=$((($(date +%s%N) - start) / 1000000))
-    [ "$ms" -lt 1000 ] || fail "$model took $ms ms"
+    [ "$ms" -lt "$LIMIT_MS" ] || fail "$model took $ms ms"
     read -r format width height colours <<<"$(identify -format '%m %w %h %k' "$out")"
     [ "$format $width $height" = "PNG $size $size" ] || fail "$model: $format ${width}x$height"
     # The model: many colours, a good share of the square lit (on black), what is drawn
@@ -76,14 +78,14 @@ for path in "$CORPUS"/*/*; do
     code=0
     "$QUINTARRA" --thumbnail "$path" "$TMP/any.png" 256 2>/dev/null || code=$?
     ms=$((($(date +%s%N) - start) / 1000000))
-    [ "$ms" -lt 1000 ] || fail "$path took $ms ms"
+    [ "$ms" -lt "$LIMIT_MS" ] || fail "$path took $ms ms"
     case $code in
         0) [ "$(identify -format '%w %h' "$TMP/any.png")" = "256 256" ] || fail "$path: bad PNG" ;;
         1) [ ! -e "$TMP/any.png" ] || fail "$path: refused but wrote a file" ;;
         *) fail "$path: exit $code" ;;
     esac
 done
-echo "ok (thumbnails): every corpus file drawn or refused within a second"
+echo "ok (thumbnails): every corpus file drawn or refused within $LIMIT_MS ms"
 
 # Files it cannot read: nothing is written, and an existing output is left alone.
 printf 'not a model' >"$TMP/text.3ds"
