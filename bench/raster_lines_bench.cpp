@@ -85,7 +85,7 @@ void gouraudLines(benchmark::State& state, const std::vector<BenchLine>& lines) 
 }
 
 void texturedLines(benchmark::State& state, const std::vector<BenchLine>& lines) {
-    static std::vector<uint32_t> map(kTexMapTexels, 0x00808080u);
+    static std::vector<uint32_t> map(kMapTexels, 0x00808080u);
     runLines(state, lines, [](const BenchLine& l, int16_t z) {
         drawTexturedLine({l.x1, l.y1, int16_t(z + l.z1), uint16_t(l.p1 * 2), uint16_t(l.q1 * 2)},
                          {l.x2, l.y2, int16_t(z + l.z2), uint16_t(l.p2 * 2), uint16_t(l.q2 * 2)},

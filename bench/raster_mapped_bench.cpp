@@ -15,9 +15,9 @@
 namespace {
 
 struct BenchMaps {
-    std::vector<uint32_t> texture = std::vector<uint32_t>(kTexMapTexels);
-    std::vector<uint32_t> highlight = std::vector<uint32_t>(kTexMapTexels);
-    std::vector<uint8_t> heights = std::vector<uint8_t>(kTexMapTexels);
+    std::vector<uint32_t> texture = std::vector<uint32_t>(kMapTexels);
+    std::vector<uint32_t> highlight = std::vector<uint32_t>(kMapTexels);
+    std::vector<uint8_t> heights = std::vector<uint8_t>(kMapTexels);
 
     BenchMaps() {
         std::mt19937 rng(1);

@@ -41,8 +41,8 @@ void sweepRows(benchmark::State& state, uint32_t clearDepth, Draw draw) {
 }
 
 const uint32_t* benchMap() {
-    static uint32_t texels[kTexMapTexels];
-    for (int i = 0; i < kTexMapTexels; ++i) texels[i] = uint32_t(i) * 2654435761u;
+    static uint32_t texels[kMapTexels];
+    for (int i = 0; i < kMapTexels; ++i) texels[i] = uint32_t(i) * 2654435761u;
     return texels;
 }
 
@@ -70,7 +70,7 @@ template <auto Span>
 void flatRows(benchmark::State& state) {
     sweepRows(state, kDepthClear16_16, [](int y, int level) {
         int32_t z16_16 = (4000 - level) * 65536;
-        Span(y, 0x336699, FlatEnd{100, z16_16}, FlatEnd{100 + kSpanWidth, z16_16 + 500 * 65536},
+        Span(y, FlatEnd{100, z16_16}, FlatEnd{100 + kSpanWidth, z16_16 + 500 * 65536}, 0x336699,
              frameTarget());
     });
 }
@@ -79,7 +79,7 @@ template <auto Span>
 void flatFloatRows(benchmark::State& state) {
     sweepRows(state, kDepthClearFloat, [](int y, int level) {
         float z = 4000.0f - float(level);
-        Span(y, 0x336699, FlatFloatEnd{100, z}, FlatFloatEnd{100 + kSpanWidth, z + 500.0f},
+        Span(y, FlatFloatEnd{100, z}, FlatFloatEnd{100 + kSpanWidth, z + 500.0f}, 0x336699,
              frameTarget());
     });
 }

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "scene/mesh.h"
+#include "scene/rounding.h"
 #include "shading/lightmaps.h"
 #include "shading/texture.h"
 #include "shading/trail.h"
@@ -65,14 +66,6 @@ void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* fac
 }
 
 }  // namespace
-
-int16_t roundToShort(double value) {
-    // cvtsd2si rounds to nearest even in the default rounding mode and gives INT32_MIN
-    // for NaN and for anything beyond 32 bits, which the range test turns into -32768.
-    const int32_t rounded = _mm_cvtsd_si32(_mm_set_sd(value));
-    if (rounded < -32768 || rounded > 32767) return kShortOverflow;
-    return int16_t(rounded);
-}
 
 void clearFrame(bool trail) {
     // With the trail on, the previous frame stays and fades instead.

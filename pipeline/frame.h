@@ -31,9 +31,6 @@ struct FrameParams {
 // Rotation step per frame, one unit in the last place below the float nearest pi/128.
 constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
 
-// What a 16-bit rounding gives when the value does not fit (or is not a number).
-constexpr int16_t kShortOverflow = -32768;
-
 // Draws the frame for params.frameCounter into the frame and depth buffers from the
 // mesh store. Nothing is allocated.
 void renderFrame(const FrameParams& params);
@@ -48,9 +45,6 @@ const Float3* rotatedNormals();
 // What the faces are drawn from: this frame's rotated normals, the mesh's texture
 // coordinates, the maps and the frame and depth buffers.
 DrawSources frameSources();
-
-// round(value) to nearest even as a signed 16-bit value; -32768 when it does not fit.
-int16_t roundToShort(double value);
 
 // The steps of renderFrame, for tests and benchmarks.
 

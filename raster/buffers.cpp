@@ -7,6 +7,12 @@ alignas(16) int32_t frameDepth[kFramePixels];
 
 }  // namespace
 
-uint32_t* frameBuffer() { return framePixels; }
-int32_t* depthBuffer() { return frameDepth; }
-RenderTarget frameTarget() { return {framePixels, frameDepth}; }
+uint32_t* frameBuffer() {
+    return framePixels;
+}
+int32_t* depthBuffer() {
+    return frameDepth;
+}
+RenderTarget frameTarget() {
+    return {framePixels, frameDepth};
+}

@@ -10,6 +10,7 @@
 
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 namespace raster_detail {
@@ -29,15 +30,14 @@ struct MapEdge {
     }
     void skip(int rows) {
         coords = advanceLanes(coords, coordStep, rows);
-        x = advanceBy(x, xStep, rows);
-        z = advanceBy(z, zStep, rows);
+        x = advancedBy(x, xStep, rows);
+        z = advancedBy(z, zStep, rows);
     }
     int column() const { return x >> kFrac24_8; }
     static MapEdge between(const BumpVertex& from, const BumpVertex& to);
 };
 
-// Column and depth step by truncating 24.8 divisions; their dividends lie within +-2^23,
-// so single-precision quotients give them exactly. The four map coordinates step by
+// Column and depth step by truncating 24.8 divisions. The four map coordinates step by
 // round(delta * (255 * r)) in single precision, delta in whole texels and r the processor's
 // reciprocal estimate of dy: a 24.8 step scaled by 255, not 256, so the coordinates advance
 // 255/256 of their slope per row.
@@ -54,13 +54,11 @@ struct MapEdge {
         e.xStep = e.zStep = 0;
         return e;
     }
-    __m128 rows = broadcastFloat(dy);
-    __m128i columnAndDepth = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)) * kOne24_8,
-                                            diff16(from.z, to.z) * kOne24_8, 0, 0);
-    __m128i steps = truncatedQuotients(columnAndDepth, rows);
-    e.xStep = lane<0>(steps);
-    e.zStep = lane<1>(steps);
+    const double reciprocal = divisionReciprocal(dy);
+    e.xStep = divideTruncating(diff16(screenX(from.p), screenX(to.p)) * kOne24_8, reciprocal);
+    e.zStep = divideTruncating(diff16(from.z, to.z) * kOne24_8, reciprocal);
 
+    __m128 rows = broadcastFloat(dy);
     __m128 rowScale = _mm_mul_ss(_mm_set_ss(255.0f), _mm_rcp_ss(rows));
     rowScale = _mm_shuffle_ps(rowScale, rowScale, 0);
     __m128i delta = _mm_sub_epi32(_mm_setr_epi32(to.tu, to.tv, to.nu, to.nv), fromCoords);
@@ -81,56 +79,103 @@ inline MapEnd mapEnd(const MapSpanEnd& e) {
     return {e.x, e.z24_8, _mm_setr_epi32(e.tu24_8, e.tv24_8, e.nu24_8, e.nv24_8)};
 }
 
-// A row of the bump or double-texture drawer after clipping, every value given at its first
-// pixel.
-struct MapRow {
-    RowPixels pixels;
+// A span end as the pixel-by-pixel twins take it: depth, tu, tv, nu, nv.
+inline TwinEnd<5> twinEnd(const MapSpanEnd& e) {
+    return {e.x, {e.z24_8, e.tu24_8, e.tv24_8, e.nu24_8, e.nv24_8}};
+}
+
+// Depth and the four coordinates of a bump or double-texture row at one pixel, and their
+// steps; as a pixel of drawPixelByPixel, the pixel they have stepped to. Kept apart from
+// the row's run so that the lanes can carry a copy in registers.
+struct MapCoords {
     int32_t z, zStep;
     __m128i coords, coordStep;  // tu, tv, nu, nv
+
+    int32_t depth() const { return z; }
+    void step() {
+        z = wrapAdd(z, zStep);
+        coords = _mm_add_epi32(coords, coordStep);
+    }
+    // Four steps at once, as a group of lanes moves on.
+    void stepFour() {
+        z = wrapAdd(z, wrapMul(zStep, 4));
+        coords = _mm_add_epi32(coords, _mm_slli_epi32(coordStep, 2));
+    }
+};
+
+// A row of the bump or double-texture drawer after clipping, its values at its first pixel.
+struct MapRow {
+    RowRun run;
+    MapCoords at;
 };
 
 // Sets up row y of the frame from its left to its right end; false when it draws nothing.
 // Depth steps by a truncating division, the coordinates by rounded single-precision
 // quotients.
 [[gnu::always_inline]] inline bool startMapRow(int y, const MapEnd& left, const MapEnd& right,
-                                               MapRow& row) {
-    int clipped;
-    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
-    int width = right.x - left.x;
-    row.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
-    row.coords = left.coords;
-    row.zStep = truncatedStep(left.z, right.z, widthAsDouble(width));
-    row.z = left.z;
+                                               RenderTarget target, MapRow& row) {
+    if (!rowRun(y, left.x, right.x, target, row.run)) return false;
+    const int32_t width = row.run.width, clipped = row.run.clipped;
+    MapCoords& at = row.at;
+    at.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
+    at.coords = left.coords;
+    at.zStep = divideTruncating(int64_t(right.z) - left.z, divisionReciprocal(width));
+    at.z = left.z;
     if (clipped != 0) {
-        row.coords = advanceLanes(row.coords, row.coordStep, clipped);
-        row.z = advanceBy(row.z, row.zStep, clipped);
+        at.coords = advanceLanes(at.coords, at.coordStep, clipped);
+        at.z = advancedBy(at.z, at.zStep, clipped);
     }
     return true;
 }
 
-// A span of the bump or double-texture drawer, drawn by pixels(row).
-template <typename Pixels>
-void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, Pixels pixels) {
+// The lanes of a bump or double-texture row: depth and the four coordinates, and the row
+// stepped along with them for the last pixels.
+template <typename Pixel>
+struct MapLanes {
+    __m128i z, zGroupStep;
+    AttributeLanes coords;  // a: tu, b: tv, c: nu, d: nv
+    Pixel at;               // the row stepped to the group's first pixel
+
+    [[gnu::always_inline]] explicit MapLanes(const Pixel& first)
+        : z(integerLanes(first.z, first.zStep)),
+          zGroupStep(integerGroupStep(first.zStep)),
+          coords(first.coords, first.coordStep),
+          at(first) {}
+    __m128i nearer(__m128i stored) const { return nearerInteger(z, stored); }
+    __m128i depth() const { return z; }
+    [[gnu::always_inline]] __m128i pixels() const { return at.colours(coords); }
+    void advance() {
+        z = _mm_add_epi32(z, zGroupStep);
+        coords.advance();
+        at.stepFour();
+    }
+    Pixel rest() const { return at; }
+};
+
+// A span of the bump or double-texture drawer: row y between two ends in either order,
+// drawn by draw(row).
+template <typename Draw>
+void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, RenderTarget target, Draw draw) {
     if (!rowInFrame(y)) return;
     MapEnd ends[2] = {mapEnd(a), mapEnd(b)};
     bool aLeft = a.x <= b.x;
     MapRow row;
-    if (startMapRow(y, ends[!aLeft], ends[aLeft], row)) pixels(row);
+    if (startMapRow(y, ends[!aLeft], ends[aLeft], target, row)) draw(row);
 }
 
-// A triangle of the bump or double-texture drawer, each row that shows drawn by pixels(row).
-template <typename Pixels>
-void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Pixels pixels) {
+// A triangle of the bump or double-texture drawer, each row that shows drawn by draw(row).
+template <typename Draw>
+void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Draw draw) {
     walkTriangleRows<MapEdge>(
         corners, [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
             MapRow row;
-            if (!startMapRow(y, mapEnd(left), mapEnd(right), row)) return;
-            prefetchNextRow(target, row.pixels);
-            pixels(row);
+            if (!startMapRow(y, mapEnd(left), mapEnd(right), target, row)) return;
+            prefetchNextRow(target, row.run);
+            draw(row);
         });
 }
 
-constexpr uint32_t kRowStep = kTexMapSize;
+constexpr uint32_t kRowStep = kMapSize;
 
 // The bump light: the height slopes around height texel `at` shift the normal's map
 // position (the whole parts of nu and nv, read unsigned, so that one that drifted below 0
@@ -140,20 +185,20 @@ constexpr uint32_t kRowStep = kTexMapSize;
 inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const uint32_t* highlight,
                         const uint8_t* heights, uint32_t& light) {
     int slopeX, slopeY;
-    if (at - kRowStep <= kTexIndexMask - 2 * kRowStep) {
+    if (at - kRowStep <= kMapIndexMask - 2 * kRowStep) {
         // Away from the first and last rows no neighbour wraps.
         const uint8_t* h = heights + at;
         slopeX = h[-1] - h[1];
         slopeY = h[-int(kRowStep)] - h[kRowStep];
     } else {
-        slopeX = heights[(at - 1) & kTexIndexMask] - heights[(at + 1) & kTexIndexMask];
+        slopeX = heights[(at - 1) & kMapIndexMask] - heights[(at + 1) & kMapIndexMask];
         slopeY =
-            heights[(at - kRowStep) & kTexIndexMask] - heights[(at + kRowStep) & kTexIndexMask];
+            heights[(at - kRowStep) & kMapIndexMask] - heights[(at + kRowStep) & kMapIndexMask];
     }
     uint32_t column = uint32_t(slopeX) + nvWhole;
     uint32_t row = uint32_t(slopeY) + nuWhole;
-    if ((column | row) >= uint32_t(kTexMapSize)) return false;
-    light = highlight[row * kTexMapSize + column];
+    if ((column | row) >= uint32_t(kMapSize)) return false;
+    light = highlight[row * kMapSize + column];
     return true;
 }
 
@@ -192,7 +237,7 @@ inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const u
                                                   const uint8_t* heights) {
     __m128i nearEdge =
         _mm_or_si128(_mm_cmplt_epi32(at, _mm_set1_epi32(kRowStep)),
-                     _mm_cmpgt_epi32(at, _mm_set1_epi32(kTexIndexMask - kRowStep - 3)));
+                     _mm_cmpgt_epi32(at, _mm_set1_epi32(kMapIndexMask - kRowStep - 3)));
     if (_mm_movemask_epi8(nearEdge) != 0) {
         return bumpLightsOneByOne(at, nuWhole, nvWhole, highlight, heights);
     }
@@ -206,9 +251,9 @@ inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const u
     __m128i slopeY = _mm_sub_epi32(_mm_and_si128(up, byte), _mm_and_si128(down, byte));
     __m128i column = _mm_add_epi32(slopeX, nvWhole);
     __m128i row = _mm_add_epi32(slopeY, nuWhole);
-    __m128i inside =
-        _mm_cmpeq_epi32(_mm_srli_epi32(_mm_or_si128(column, row), 9), _mm_setzero_si128());
-    __m128i index = _mm_and_si128(_mm_add_epi32(_mm_slli_epi32(row, 9), column), inside);
+    __m128i inside = _mm_cmpeq_epi32(_mm_srli_epi32(_mm_or_si128(column, row), kMapSizeBits),
+                                     _mm_setzero_si128());
+    __m128i index = _mm_and_si128(_mm_add_epi32(_mm_slli_epi32(row, kMapSizeBits), column), inside);
     return _mm_and_si128(gatherTexels(highlight, index), inside);
 }
 

@@ -5,6 +5,7 @@
 #include "raster/bump_setup.h"
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 using namespace raster_detail;
@@ -12,19 +13,8 @@ using namespace raster_detail;
 namespace {
 
 // An edge's eight 24.8 values in two vectors, so that a row step is two additions.
-struct BumpTextureEdge {
-    __m128i xzh, xzhStep;  // column, depth, height-map u and v
-    __m128i nt, ntStep;    // normal-map u and v, texture u and v
-
-    void step() {
-        xzh = _mm_add_epi32(xzh, xzhStep);
-        nt = _mm_add_epi32(nt, ntStep);
-    }
-    void skip(int rows) {
-        xzh = advanceLanes(xzh, xzhStep, rows);
-        nt = advanceLanes(nt, ntStep, rows);
-    }
-    int column() const { return lane<0>(xzh) >> kFrac24_8; }
+// a: column, depth, height-map u and v; b: normal-map u and v, texture u and v.
+struct BumpTextureEdge : TwoVectorEdge {
     static BumpTextureEdge between(const BumpTextureVertex& from, const BumpTextureVertex& to);
 };
 
@@ -37,11 +27,11 @@ struct BumpTextureEdge {
     BumpTextureEdge e;
     __m128i fromH = _mm_setr_epi32(screenX(from.p), from.z, from.hu, from.hv);
     __m128i fromNt = _mm_setr_epi32(from.nu, from.nv, from.tu, from.tv);
-    e.xzh = _mm_slli_epi32(fromH, kFrac24_8);
-    e.nt = _mm_slli_epi32(fromNt, kFrac24_8);
+    e.a = _mm_slli_epi32(fromH, kFrac24_8);
+    e.b = _mm_slli_epi32(fromNt, kFrac24_8);
     int dy = edgeRows(from, to);
     if (dy == 0) {
-        e.xzhStep = e.ntStep = _mm_setzero_si128();
+        e.aStep = e.bStep = _mm_setzero_si128();
         return e;
     }
     __m128 rowsPer255 = _mm_div_ss(_mm_cvtsi32_ss(_mm_setzero_ps(), dy), _mm_set_ss(255.0f));
@@ -49,108 +39,59 @@ struct BumpTextureEdge {
     __m128i deltaH = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
                                     to.hu - from.hu, to.hv - from.hv);
     __m128i deltaNt = _mm_sub_epi32(_mm_setr_epi32(to.nu, to.nv, to.tu, to.tv), fromNt);
-    e.xzhStep = roundedQuotients(deltaH, rowsPer255);
-    e.ntStep = roundedQuotients(deltaNt, rowsPer255);
+    e.aStep = roundedQuotients(deltaH, rowsPer255);
+    e.bStep = roundedQuotients(deltaNt, rowsPer255);
     return e;
 }
 
-// A crossing: integer column, then (anything, depth, hu, hv) and (nu, nv, tu, tv) in 24.8.
-struct BumpTextureEnd {
-    int x;
-    __m128i xzh;
-    __m128i nt;
-};
-BumpTextureEnd bumpTextureEnd(const BumpTextureEdge& e) {
-    return {e.column(), e.xzh, e.nt};
-}
-BumpTextureEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
+// A span end as a crossing: integer column, then (anything, depth, hu, hv) and (nu, nv, tu, tv)
+// in 24.8.
+TwoVectorEnd bumpTextureEnd(const BumpTextureSpanEnd& e) {
     return {e.x, _mm_setr_epi32(0, e.z24_8, e.hu24_8, e.hv24_8),
             _mm_setr_epi32(e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8)};
 }
 
-// A row after clipping, every value given at its first pixel.
-struct BumpTextureRow {
-    RowPixels pixels;
-    __m128i xzh, xzhStep;  // the column lane unused
-    __m128i nt, ntStep;
+// A row's steps over its width: all seven are single-precision quotients rounded to
+// nearest.
+constexpr auto kRowSteps = [](const TwoVectorEnd& l, const TwoVectorEnd& r, int32_t width,
+                              __m128i& xzhStep, __m128i& ntStep) {
+    __m128 w = widthAsFloat(width);
+    xzhStep = roundedQuotients(_mm_sub_epi32(r.a, l.a), w);
+    ntStep = roundedQuotients(_mm_sub_epi32(r.b, l.b), w);
 };
 
-// Sets up row y of the frame from its left to its right end; false when it draws nothing.
-// All seven steps are single-precision quotients rounded to nearest.
-[[gnu::always_inline]] inline bool startRow(int y, const BumpTextureEnd& left,
-                                            const BumpTextureEnd& right, BumpTextureRow& row) {
-    int clipped;
-    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
-    __m128 width = widthAsFloat(right.x - left.x);
-    row.xzhStep = roundedQuotients(_mm_sub_epi32(right.xzh, left.xzh), width);
-    row.ntStep = roundedQuotients(_mm_sub_epi32(right.nt, left.nt), width);
-    row.xzh = left.xzh;
-    row.nt = left.nt;
-    if (clipped != 0) {
-        row.xzh = advanceLanes(row.xzh, row.xzhStep, clipped);
-        row.nt = advanceLanes(row.nt, row.ntStep, clipped);
-    }
-    return true;
-}
+// A pixel of a bump-and-texture row: a = (column, depth, hu, hv), b = (nu, nv, tu, tv).
+struct BumpTexturePixel : TwoVectorCoords {
+    const uint32_t* highlight;
+    const uint8_t* heights;
+    const uint32_t* texture;
 
-// Four pixels per step along rows long enough; then pixel by pixel, the coordinates stepping
-// in their vectors, each pixel that passes taking what it needs from them.
-[[gnu::always_inline]] inline void bumpTexturePixels(const BumpTextureRow& row,
-                                                     const uint32_t* highlight,
-                                                     const uint8_t* heights,
-                                                     const uint32_t* texture, RenderTarget target) {
-    uint32_t* pixel = target.pixels + row.pixels.offset;
-    int32_t* depth = target.depth + row.pixels.offset;
-    int left = row.pixels.count;
-    __m128i xzh = row.xzh, nt = row.nt;
-    const __m128i xzhStep = row.xzhStep, ntStep = row.ntStep;
-    if (left >= kShortestGroupedRow) {
-        __m128i a[4], aStep[4];  // column (unused), depth, hu, hv
-        __m128i b[4], bStep[4];  // nu, nv, tu, tv
-        pixelLanes(xzh, xzhStep, a);
-        groupSteps(xzhStep, aStep);
-        pixelLanes(nt, ntStep, b);
-        groupSteps(ntStep, bStep);
-        const __m128i xzhStep4 = _mm_slli_epi32(xzhStep, 2), ntStep4 = _mm_slli_epi32(ntStep, 2);
-        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
-            drawGroup(pixel, depth, a[1], [&] [[gnu::always_inline]] () {
-                // A black light makes a black pixel whatever the texel.
-                __m128i light =
-                    bumpLights4(texelIndices(a[2], a[3]), _mm_srli_epi32(b[0], kFrac24_8),
-                                _mm_srli_epi32(b[1], kFrac24_8), highlight, heights);
-                return multiplyBytes4(light, gatherTexels(texture, texelIndices(b[2], b[3])));
-            });
-            a[1] = _mm_add_epi32(a[1], aStep[1]);
-            a[2] = _mm_add_epi32(a[2], aStep[2]);
-            a[3] = _mm_add_epi32(a[3], aStep[3]);
-            b[0] = _mm_add_epi32(b[0], bStep[0]);
-            b[1] = _mm_add_epi32(b[1], bStep[1]);
-            b[2] = _mm_add_epi32(b[2], bStep[2]);
-            b[3] = _mm_add_epi32(b[3], bStep[3]);
-            xzh = _mm_add_epi32(xzh, xzhStep4);
-            nt = _mm_add_epi32(nt, ntStep4);
+    // Off the map the pixel is black and the texture is not read.
+    [[gnu::always_inline]] uint32_t colour() const {
+        // hu, hv, tu, tv: the height and texture texels; nu, nv: the normal's position.
+        WholeCoords coords = wholeCoords(_mm_unpackhi_epi64(a, b));
+        uint64_t normal = uint64_t(_mm_cvtsi128_si64(_mm_srli_epi32(b, kFrac24_8)));
+        uint32_t light = 0;
+        if (!bumpLightAt(uint32_t(lane<0>(coords.texels)), uint32_t(normal), uint32_t(normal >> 32),
+                         highlight, heights, light)) {
+            return 0;
         }
+        return multiplyBytes(light, texture[lane<2>(coords.texels)]);
     }
-    int32_t z = lane<1>(xzh);
-    const int32_t zStep = lane<1>(xzhStep);
-    for (int i = 0; i < left; ++i) {
-        if (z < depth[i]) {
-            // hu, hv, tu, tv: the height and texture texels; nu, nv: the normal's position.
-            WholeCoords coords = wholeCoords(_mm_unpackhi_epi64(xzh, nt));
-            uint64_t normal = uint64_t(_mm_cvtsi128_si64(_mm_srli_epi32(nt, kFrac24_8)));
-            // Off the map the pixel is black and the texture is not read.
-            uint32_t colour = 0;
-            if (bumpLightAt(uint32_t(lane<0>(coords.texels)), uint32_t(normal),
-                            uint32_t(normal >> 32), highlight, heights, colour)) {
-                colour = multiplyBytes(colour, texture[lane<2>(coords.texels)]);
-            }
-            pixel[i] = colour;
-            depth[i] = z;
-        }
-        z = wrapAdd(z, zStep);
-        xzh = _mm_add_epi32(xzh, xzhStep);
-        nt = _mm_add_epi32(nt, ntStep);
+    // A black light makes a black pixel whatever the texel.
+    [[gnu::always_inline]] __m128i colours(const AttributeLanes& xzh,
+                                           const AttributeLanes& nt) const {
+        __m128i light = bumpLights4(texelIndices(xzh.c, xzh.d), _mm_srli_epi32(nt.a, kFrac24_8),
+                                    _mm_srli_epi32(nt.b, kFrac24_8), highlight, heights);
+        return multiplyBytes4(light, gatherTexels(texture, texelIndices(nt.c, nt.d)));
     }
+};
+
+[[gnu::always_inline]] inline void bumpTextureRow(const TwoVectorRow& row,
+                                                  const uint32_t* highlight, const uint8_t* heights,
+                                                  const uint32_t* texture) {
+    drawMapRow<TwoVectorLanes<BumpTexturePixel>>(
+        row.run, BumpTexturePixel{row.at, highlight, heights, texture});
 }
 
 }  // namespace
@@ -158,13 +99,30 @@ struct BumpTextureRow {
 void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
                      const uint32_t* highlight, const uint8_t* heights, const uint32_t* texture,
                      RenderTarget target) {
-    if (!rowInFrame(y)) return;
-    BumpTextureEnd ends[2] = {bumpTextureEnd(a), bumpTextureEnd(b)};
-    bool aLeft = a.x <= b.x;
-    BumpTextureRow row;
-    if (startRow(y, ends[!aLeft], ends[aLeft], row)) {
-        bumpTexturePixels(row, highlight, heights, texture, target);
-    }
+    twoVectorSpan(
+        y, bumpTextureEnd(a), bumpTextureEnd(b),
+        [&](int y, const TwoVectorEnd& left, const TwoVectorEnd& right, TwoVectorRow& row) {
+            return startTwoVectorRow(y, left, right, target, row, kRowSteps);
+        },
+        [&](const TwoVectorRow& row) { bumpTextureRow(row, highlight, heights, texture); });
+}
+
+void bumpTextureSpanScalar(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
+                           const uint32_t* highlight, const uint8_t* heights,
+                           const uint32_t* texture, RenderTarget target) {
+    auto end = [](const BumpTextureSpanEnd& e) {
+        return TwinEnd<7>{e.x,
+                          {e.z24_8, e.hu24_8, e.hv24_8, e.nu24_8, e.nv24_8, e.tu24_8, e.tv24_8}};
+    };
+    static constexpr bool kRounded[7] = {true, true, true, true, true, true, true};
+    twinSpan<7>(y, end(a), end(b), kRounded, target, [&](const int32_t* v) {
+        uint32_t light = 0;  // z, hu, hv, nu, nv, tu, tv
+        if (!bumpLightAt(texelIndex(v[1], v[2]), uint32_t(v[3]) >> kFrac24_8,
+                         uint32_t(v[4]) >> kFrac24_8, highlight, heights, light)) {
+            return 0u;
+        }
+        return multiplyBytes(light, texture[texelIndex(v[5], v[6])]);
+    });
 }
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
@@ -172,9 +130,9 @@ void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highl
     walkTriangleRows<BumpTextureEdge>(
         v, [=] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
                                        const BumpTextureEdge& right) {
-            BumpTextureRow row;
-            if (!startRow(y, bumpTextureEnd(left), bumpTextureEnd(right), row)) return;
-            prefetchNextRow(target, row.pixels);
-            bumpTexturePixels(row, highlight, heights, texture, target);
+            TwoVectorRow row;
+            if (!startTwoVectorRow(y, left.end(), right.end(), target, row, kRowSteps)) return;
+            prefetchNextRow(target, row.run);
+            bumpTextureRow(row, highlight, heights, texture);
         });
 }

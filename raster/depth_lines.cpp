@@ -13,36 +13,13 @@
 #include <utility>
 
 #include "raster/lines.h"
+#include "raster/triangle_setup.h"
+
+using raster_detail::divideTruncating;
+using raster_detail::divisionReciprocal;
+using raster_detail::kOne24_8;
 
 namespace {
-
-constexpr int32_t kFrac24_8 = 256;  // one in 24.8
-
-// A line with both endpoints in the frame has at most this many pixels.
-constexpr int kMaxSteps = kFrameWidth - 1;
-
-// Truncating division by a line's pixel count through a multiply: inverse[n] is
-// ceil(2^39 / n), and (|d| inverse[n]) >> 39 equals |d| / n for every |d| < 2^25 because
-// the excess, below |d| / 2^39 < 2^-14, never reaches the 1 / n gap to the next
-// quotient. The values divided stay below 2^25 (see above); the product fits 64 bits.
-constexpr int kInverseShift = 39;
-struct StepInverses {
-    uint64_t of[kMaxSteps + 1];
-};
-constexpr StepInverses makeStepInverses() {
-    StepInverses t{};
-    for (uint64_t n = 1; n <= kMaxSteps; ++n)
-        t.of[n] = ((uint64_t(1) << kInverseShift) + n - 1) / n;
-    return t;
-}
-constexpr StepInverses kStepInverses = makeStepInverses();
-
-int32_t divideTruncating(int32_t d, uint64_t inverse) {
-    const int32_t sign = d >> 31;  // 0 or -1
-    const uint64_t magnitude = uint32_t((d ^ sign) - sign);
-    const int32_t q = int32_t((magnitude * inverse) >> kInverseShift);
-    return (q ^ sign) - sign;
-}
 
 // How a line steps through both buffers (same pitch, so one offset serves both). Lines
 // steeper than the diagonal step by rows: pixel i lies at row y_A + i and column
@@ -51,8 +28,8 @@ int32_t divideTruncating(int32_t d, uint64_t inverse) {
 // are the ones whose slope is 0, diagonal ones have a slope of exactly one pixel: the one
 // walk gives their pixels too.
 struct LineWalk {
-    int32_t count = 0;     // pixels drawn: A included, B excluded
-    uint64_t inverse = 0;  // divides by count
+    int32_t count = 0;      // pixels drawn: A included, B excluded
+    double reciprocal = 0;  // divides by count
     bool byRows = false;
     int32_t major = 0;           // offset of A's row (by rows) or column (by columns)
     int32_t minor24_8 = 0;       // A's column (by rows) or row (by columns)
@@ -66,7 +43,7 @@ bool insideFrame(const End& e) {
 
 // 24.8 change per pixel of a value going from `from` at A to `to` at B.
 int32_t increment24_8(int32_t from, int32_t to, const LineWalk& walk) {
-    return divideTruncating((to - from) * kFrac24_8, walk.inverse);
+    return divideTruncating((to - from) * kOne24_8, walk.reciprocal);
 }
 
 // Orders the endpoints so that `a` is the start, and plans the walk. False when nothing
@@ -82,15 +59,15 @@ bool planWalk(End& a, End& b, LineWalk& walk) {
     if (byRows ? b.y < a.y : b.x < a.x) std::swap(a, b);
     walk.count = byRows ? dy : dx;
     if (walk.count == 0) return false;
-    walk.inverse = kStepInverses.of[walk.count];
+    walk.reciprocal = divisionReciprocal(walk.count);
     walk.byRows = byRows;
     if (byRows) {
         walk.major = a.y * kFrameWidth;
-        walk.minor24_8 = a.x * kFrac24_8;
+        walk.minor24_8 = a.x * kOne24_8;
         walk.minorSlope24_8 = increment24_8(a.x, b.x, walk);
     } else {
         walk.major = a.x;
-        walk.minor24_8 = a.y * kFrac24_8;
+        walk.minor24_8 = a.y * kOne24_8;
         walk.minorSlope24_8 = increment24_8(a.y, b.y, walk);
     }
     return true;
@@ -159,7 +136,7 @@ struct TexturedPixel {
         if (z24_8 < depth[offset]) {
             // A coordinate of 512 (one past the edge) wraps instead of leaving the map.
             uint32_t texel =
-                (uint32_t(v24_8 >> 8) * kTexMapSize + uint32_t(u24_8 >> 8)) & kTexIndexMask;
+                (uint32_t(v24_8 >> 8) * kMapSize + uint32_t(u24_8 >> 8)) & kMapIndexMask;
             depth[offset] = z24_8;
             pixels[offset] = map[texel];
         }
@@ -178,7 +155,7 @@ void drawGouraudLine(const GouraudLineEnd& first, const GouraudLineEnd& second,
     LineWalk walk;
     if (!planWalk(a, b, walk)) return;
     GouraudPixel pixel{
-        _mm_setr_epi32(a.z * kFrac24_8, a.b * kFrac24_8, a.g * kFrac24_8, a.r * kFrac24_8),
+        _mm_setr_epi32(a.z * kOne24_8, a.b * kOne24_8, a.g * kOne24_8, a.r * kOne24_8),
         _mm_setr_epi32(increment24_8(a.z, b.z, walk), increment24_8(a.b, b.b, walk),
                        increment24_8(a.g, b.g, walk), increment24_8(a.r, b.r, walk)),
         target.pixels, target.depth};
@@ -191,9 +168,9 @@ void drawTexturedLine(const TexturedLineEnd& first, const TexturedLineEnd& secon
     TexturedLineEnd b = second;
     LineWalk walk;
     if (!planWalk(a, b, walk)) return;
-    TexturedPixel pixel{a.z * kFrac24_8,
-                        a.u * kFrac24_8,
-                        a.v * kFrac24_8,
+    TexturedPixel pixel{a.z * kOne24_8,
+                        a.u * kOne24_8,
+                        a.v * kOne24_8,
                         increment24_8(a.z, b.z, walk),
                         increment24_8(a.u, b.u, walk),
                         increment24_8(a.v, b.v, walk),

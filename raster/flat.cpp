@@ -53,7 +53,7 @@ struct FlatDepth {
     int32_t z16_16;
     int32_t step16_16;
 };
-FlatDepth flatDepth(const FlatEnd& left, const FlatEnd& right, const SpanRun& run) {
+FlatDepth flatDepth(const FlatEnd& left, const FlatEnd& right, const RowRun& run) {
     int32_t step = spanStep(left.z16_16, right.z16_16, run.width);
     return {advancedBy(left.z16_16, step, run.clipped), step};
 }
@@ -107,99 +107,84 @@ struct FloatLanes {
 
 // The fast walk: an edge's column in 24.8 and depth in 16.16, both increments from one
 // reciprocal of the edge's height.
-struct FlatEdge {
-    int32_t x24_8, xStep24_8;
+struct FlatEdge : EdgeColumn {
     int32_t z16_16, zStep16_16;
 
     using Corner = FlatVertex;
     static Corner corner(const FlatVertex& v) { return v; }
     static FlatEdge between(const FlatVertex& from, const FlatVertex& to) {
         // -32768 .. 32767 times 65536 fits 32 bits.
-        FlatEdge e{screenX(from.p) * kOne24_8, 0, from.z * kOne16_16, 0};
+        int32_t z16_16 = from.z * kOne16_16;
         int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return e;
+        if (rows == 0) return {at(from.p), z16_16, 0};
         double reciprocal = divisionReciprocal(rows);
-        e.xStep24_8 =
-            divideTruncating((int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8, reciprocal);
-        e.zStep16_16 = divideTruncating((int64_t(to.z) - from.z) * kOne16_16, reciprocal);
-        return e;
+        return {along(from.p, to.p, reciprocal), z16_16,
+                divideTruncating((int64_t(to.z) - from.z) * kOne16_16, reciprocal)};
     }
     void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
+        EdgeColumn::advance();
         z16_16 = wrapAdd(z16_16, zStep16_16);
     }
     void skip(int32_t rows) {
-        x24_8 = skipped(x24_8, xStep24_8, rows);
-        z16_16 = skipped(z16_16, zStep16_16, rows);
+        EdgeColumn::skip(rows);
+        z16_16 = advancedBy(z16_16, zStep16_16, rows);
     }
 };
 
 // Row y between two ends, each its column and 16.16 depth; any 32-bit depths.
 [[gnu::always_inline]] inline void flatRow(int32_t y, int32_t xa, int32_t za, int32_t xb,
                                            int32_t zb, __m128i colour, RenderTarget target) {
-    if (xa == xb) return;
-    if (xa > xb) {
-        std::swap(xa, xb);
-        std::swap(za, zb);
-    }
     RowRun run;
-    if (!rowRun(y, xa, xb, target, run)) return;
+    if (!orderedRowRun(y, xa, za, xb, zb, target, run)) return;
     int32_t step = divideTruncating(int64_t(zb) - za, divisionReciprocal(run.width));
-    int32_t z = skipped(za, step, run.clipped);
-    drawRowLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
+    int32_t z = advancedBy(za, step, run.clipped);
+    drawLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
 }
 
 // The fast float walk: the column in 24.8 from a reciprocal, the depth a float summed
 // row by row (so rows above the frame are summed one by one too).
-struct FlatFloatEdge {
-    int32_t x24_8, xStep24_8;
+struct FlatFloatEdge : EdgeColumn {
     float z, zStep;
 
     using Corner = FlatFloatVertex;
     static Corner corner(const FlatFloatVertex& v) { return v; }
     static FlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
-        FlatFloatEdge e{screenX(from.p) * kOne24_8, 0, from.z, 0.0f};
         int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return e;
-        e.xStep24_8 = divideTruncating((int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8,
-                                       divisionReciprocal(rows));
+        if (rows == 0) return {at(from.p), from.z, 0.0f};
         // Divided in double and rounded to a float once.
-        e.zStep = float((double(to.z) - double(from.z)) / rows);
-        return e;
+        return {along(from.p, to.p, divisionReciprocal(rows)), from.z,
+                float((double(to.z) - double(from.z)) / rows)};
     }
     void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
+        EdgeColumn::advance();
         z += zStep;
     }
     void skip(int32_t rows) {
-        x24_8 = skipped(x24_8, xStep24_8, rows);
+        EdgeColumn::skip(rows);
         for (int32_t i = 0; i < rows; ++i) z += zStep;
     }
 };
 
 [[gnu::always_inline]] inline void flatFloatRow(int32_t y, int32_t xa, float za, int32_t xb,
                                                 float zb, uint32_t colour, RenderTarget target) {
-    if (xa == xb) return;
-    if (xa > xb) {
-        std::swap(xa, xb);
-        std::swap(za, zb);
-    }
     RowRun run;
-    if (!rowRun(y, xa, xb, target, run)) return;
-    drawRowLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
+    if (!orderedRowRun(y, xa, za, xb, zb, target, run)) return;
+    drawLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
 }
 
 }  // namespace
 
-void flatSpan(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+void flatSpan(int32_t y, const FlatEnd& a, const FlatEnd& b, uint32_t colour, RenderTarget target) {
+    if (!rowInFrame(y)) return;
     flatRow(y, a.x, a.z16_16, b.x, b.z16_16, _mm_set1_epi32(int32_t(colour | kOpaque)), target);
 }
 
-void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target) {
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    FlatDepth d = flatDepth(a, b, run);
+void flatSpanScalar(int32_t y, const FlatEnd& a, const FlatEnd& b, uint32_t colour,
+                    RenderTarget target) {
+    FlatEnd left = a, right = b;
+    RowRun run;
+    if (!beginSpan(y, left, right, target, run)) return;
+    FlatDepth d = flatDepth(left, right, run);
     uint32_t pixel = colour | kOpaque;
     int32_t z = d.z16_16;
     for (int32_t i = 0; i < run.count; ++i, z = wrapAdd(z, d.step16_16)) {
@@ -209,17 +194,18 @@ void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarg
     }
 }
 
-void flatSpanFloatDepth(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
+void flatSpanFloatDepth(int32_t y, const FlatFloatEnd& a, const FlatFloatEnd& b, uint32_t colour,
                         RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+    if (!rowInFrame(y)) return;
     flatFloatRow(y, a.x, a.z, b.x, b.z, colour | kOpaque, target);
 }
 
-void flatSpanFloatDepthScalar(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
-                              RenderTarget target) {
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    FloatDepth d = floatDepth(a.z, b.z, run.width, run.clipped);
+void flatSpanFloatDepthScalar(int32_t y, const FlatFloatEnd& a, const FlatFloatEnd& b,
+                              uint32_t colour, RenderTarget target) {
+    FlatFloatEnd left = a, right = b;
+    RowRun run;
+    if (!beginSpan(y, left, right, target, run)) return;
+    FloatDepth d = floatDepth(left.z, right.z, run.width, run.clipped);
     uint32_t pixel = colour | kOpaque;
     // Pixel i takes lane i mod 4, which moves on by four increments after every use.
     float lane[4];
@@ -252,12 +238,12 @@ void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour, Ren
 
 void drawFlatTriangleScalar(const FlatVertex v[3], uint32_t colour, RenderTarget target) {
     walkTriangle<ReferenceFlatEdge>(
-        v, [&](int32_t y, FlatEnd a, FlatEnd b) { flatSpanScalar(y, colour, a, b, target); });
+        v, [&](int32_t y, FlatEnd a, FlatEnd b) { flatSpanScalar(y, a, b, colour, target); });
 }
 
 void drawFlatTriangleFloatDepthScalar(const FlatFloatVertex v[3], uint32_t colour,
                                       RenderTarget target) {
     walkTriangle<ReferenceFlatFloatEdge>(v, [&](int32_t y, FlatFloatEnd a, FlatFloatEnd b) {
-        flatSpanFloatDepthScalar(y, colour, a, b, target);
+        flatSpanFloatDepthScalar(y, a, b, colour, target);
     });
 }

@@ -43,7 +43,7 @@ struct ChannelRun {
 };
 // The left clip moves a whole channel by the whole part of its advance, so the channel
 // at column 0 is rounded down to a unit like a span end.
-ChannelRun channelRun(int32_t left, int32_t right, const SpanRun& run) {
+ChannelRun channelRun(int32_t left, int32_t right, const RowRun& run) {
     int32_t step = spanStep(left, right, run.width, kOne24_8);
     int32_t whole = int32_t(left + ((int64_t(step) * run.clipped) >> 8));
     return {wrapMul(whole, kOne24_8), step};
@@ -53,7 +53,7 @@ struct GouraudRun {
     int32_t z24_8, zStep24_8;
     ChannelRun r, g, b;
 };
-GouraudRun gouraudRun(const GouraudEnd& left, const GouraudEnd& right, const SpanRun& run) {
+GouraudRun gouraudRun(const GouraudEnd& left, const GouraudEnd& right, const RowRun& run) {
     int32_t zStep = spanStep(left.z24_8, right.z24_8, run.width);
     return {advancedBy(left.z24_8, zStep, run.clipped), zStep, channelRun(left.r, right.r, run),
             channelRun(left.g, right.g, run), channelRun(left.b, right.b, run)};
@@ -177,18 +177,13 @@ struct GouraudRowLanes {
 // advance is smaller than the span's own difference, so it fits 32 bits).
 [[gnu::always_inline]] inline void gouraudRow(int32_t y, int32_t xa, __m128i a, int32_t xb,
                                               __m128i b, RenderTarget target) {
-    if (xa == xb) return;
-    if (xa > xb) {
-        std::swap(xa, xb);
-        std::swap(a, b);
-    }
     RowRun run;
-    if (!rowRun(y, xa, xb, target, run)) return;
-    __m128i step = divideLanes(_mm_sub_epi32(b, a), divisionReciprocal(run.width));
+    if (!orderedRowRun(y, xa, a, xb, b, target, run)) return;
+    __m128i step = rowLaneSteps(a, b, run);
     if (run.clipped > 0) {
         a = _mm_add_epi32(a, wholeChannels(mulLow32(step, _mm_set1_epi32(run.clipped))));
     }
-    drawRowLanes(run, GouraudRowLanes(a, step));
+    drawLanes(run, GouraudRowLanes(a, step));
 }
 
 // Ends whose every difference fits 32 bits take the fast path.
@@ -204,21 +199,23 @@ __m128i endLanes(const GouraudEnd& e) {
 
 }  // namespace
 
-void gouraudSpan(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+void gouraudSpan(int32_t y, const GouraudEnd& a, const GouraudEnd& b, RenderTarget target) {
+    if (!rowInFrame(y)) return;
     if (fitsLanes(a) && fitsLanes(b)) {
         gouraudRow(y, a.x, endLanes(a), b.x, endLanes(b), target);
         return;
     }
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    drawLanes(run, GouraudLanes(gouraudRun(a, b, run)));
+    GouraudEnd left = a, right = b;
+    RowRun run;
+    if (!beginSpan(y, left, right, target, run)) return;
+    drawLanes(run, GouraudLanes(gouraudRun(left, right, run)));
 }
 
-void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target) {
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    GouraudRun s = gouraudRun(a, b, run);
+void gouraudSpanScalar(int32_t y, const GouraudEnd& a, const GouraudEnd& b, RenderTarget target) {
+    GouraudEnd left = a, right = b;
+    RowRun run;
+    if (!beginSpan(y, left, right, target, run)) return;
+    GouraudRun s = gouraudRun(left, right, run);
     int32_t z = s.z24_8, r = s.r.value24_8, g = s.g.value24_8, bl = s.b.value24_8;
     for (int32_t i = 0; i < run.count; ++i) {
         if (z < run.depth[i]) {

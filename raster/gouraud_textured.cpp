@@ -5,6 +5,7 @@
 
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
+#include "raster/span_twin.h"
 #include "raster/triangles.h"
 
 using namespace raster_detail;
@@ -12,96 +13,57 @@ using namespace raster_detail;
 namespace {
 
 // An edge's seven 24.8 values in two vectors, so that a row step is two additions.
-struct GouraudTexturedEdge {
-    __m128i xzuv, xzuvStep;      // column, depth, u, v
-    __m128i colour, colourStep;  // b, g, r, 0
-
-    void step() {
-        xzuv = _mm_add_epi32(xzuv, xzuvStep);
-        colour = _mm_add_epi32(colour, colourStep);
-    }
-    void skip(int rows) {
-        xzuv = advanceLanes(xzuv, xzuvStep, rows);
-        colour = advanceLanes(colour, colourStep, rows);
-    }
-    int column() const { return lane<0>(xzuv) >> kFrac24_8; }
+// a: column, depth, u, v; b: b, g, r, 0.
+struct GouraudTexturedEdge : TwoVectorEdge {
     static GouraudTexturedEdge between(const GouraudTexturedVertex& from,
                                        const GouraudTexturedVertex& to);
 };
 
 // Seven truncating 24.8 steps per row. Every dividend lies within +-2^24 (16-bit column and
-// depth differences, 16-bit unsigned coordinates and channels), so single-precision
-// quotients give them exactly.
+// depth differences, 16-bit unsigned coordinates and channels), so it fits a lane.
 [[gnu::always_inline]] inline GouraudTexturedEdge GouraudTexturedEdge::between(
     const GouraudTexturedVertex& from, const GouraudTexturedVertex& to) {
     GouraudTexturedEdge e;
     __m128i fromColour = _mm_setr_epi32(from.b, from.g, from.r, 0);
-    e.xzuv = _mm_slli_epi32(_mm_setr_epi32(screenX(from.p), from.z, from.u, from.v), kFrac24_8);
-    e.colour = _mm_slli_epi32(fromColour, kFrac24_8);
+    e.a = _mm_slli_epi32(_mm_setr_epi32(screenX(from.p), from.z, from.u, from.v), kFrac24_8);
+    e.b = _mm_slli_epi32(fromColour, kFrac24_8);
     int dy = edgeRows(from, to);
     if (dy == 0) {
-        e.xzuvStep = e.colourStep = _mm_setzero_si128();
+        e.aStep = e.bStep = _mm_setzero_si128();
         return e;
     }
-    __m128 rows = broadcastFloat(dy);
+    const double reciprocal = divisionReciprocal(dy);
     __m128i xzuvDelta = _mm_setr_epi32(diff16(screenX(from.p), screenX(to.p)), diff16(from.z, to.z),
                                        to.u - from.u, to.v - from.v);
     __m128i colourDelta = _mm_sub_epi32(_mm_setr_epi32(to.b, to.g, to.r, 0), fromColour);
-    e.xzuvStep = truncatedQuotients(_mm_slli_epi32(xzuvDelta, kFrac24_8), rows);
-    e.colourStep = truncatedQuotients(_mm_slli_epi32(colourDelta, kFrac24_8), rows);
+    e.aStep = divideLanes(_mm_slli_epi32(xzuvDelta, kFrac24_8), reciprocal);
+    e.bStep = divideLanes(_mm_slli_epi32(colourDelta, kFrac24_8), reciprocal);
     return e;
 }
 
-// A crossing: integer column, then (anything, depth, u, v) and (b, g, r, 0) in 24.8.
-struct GouraudTexturedEnd {
-    int x;
-    __m128i xzuv;
-    __m128i colour;
-};
-GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedEdge& e) {
-    return {e.column(), e.xzuv, e.colour};
-}
-GouraudTexturedEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
+// A span end as a crossing: integer column, then (anything, depth, u, v) and (b, g, r, 0) in 24.8.
+TwoVectorEnd gouraudTexturedEnd(const GouraudTexturedSpanEnd& e) {
     return {e.x, _mm_setr_epi32(0, e.z24_8, e.u24_8, e.v24_8),
             _mm_setr_epi32(e.b24_8, e.g24_8, e.r24_8, 0)};
 }
 
-// A row after clipping, every value given at its first pixel.
-struct GouraudTexturedRow {
-    RowPixels pixels;
-    __m128i xzuv, xzuvStep;  // the column lane unused
-    __m128i colour, colourStep;
-};
-
-// How a row's six truncating steps are divided: as exact doubles for any ends, or in single
-// precision where every difference is known to lie within +-2^24 (see truncatedQuotients).
+// How a row's six truncating steps take their differences: in full for any ends, or in
+// 32-bit lanes where every difference is known to fit one.
 enum class StepDivision { AnyEnds, ShortDifferences };
 
-// Sets up row y of the frame from its left to its right end; false when it draws nothing.
+// A row's steps over its width.
 template <StepDivision division>
-[[gnu::always_inline]] inline bool startRow(int y, const GouraudTexturedEnd& left,
-                                            const GouraudTexturedEnd& right,
-                                            GouraudTexturedRow& row) {
-    int clipped;
-    if (!clipRow(y, left.x, right.x, row.pixels, clipped)) return false;
-    int width = right.x - left.x;
+constexpr auto kRowSteps = [](const TwoVectorEnd& l, const TwoVectorEnd& r, int32_t width,
+                              __m128i& xzuvStep, __m128i& colourStep) {
+    const double reciprocal = divisionReciprocal(width);
     if constexpr (division == StepDivision::AnyEnds) {
-        __m128d w = widthAsDouble(width);
-        row.xzuvStep = truncatedSteps(left.xzuv, right.xzuv, w);
-        row.colourStep = truncatedSteps(left.colour, right.colour, w);
+        xzuvStep = divideDifferenceLanes(l.a, r.a, reciprocal);
+        colourStep = divideDifferenceLanes(l.b, r.b, reciprocal);
     } else {
-        __m128 w = widthAsFloat(width);
-        row.xzuvStep = truncatedQuotients(_mm_sub_epi32(right.xzuv, left.xzuv), w);
-        row.colourStep = truncatedQuotients(_mm_sub_epi32(right.colour, left.colour), w);
+        xzuvStep = divideLanes(_mm_sub_epi32(r.a, l.a), reciprocal);
+        colourStep = divideLanes(_mm_sub_epi32(r.b, l.b), reciprocal);
     }
-    row.xzuv = left.xzuv;
-    row.colour = left.colour;
-    if (clipped != 0) {
-        row.xzuv = advanceLanes(row.xzuv, row.xzuvStep, clipped);
-        row.colour = advanceLanes(row.colour, row.colourStep, clipped);
-    }
-    return true;
-}
+};
 
 // Texel channels times the colour's integer parts, in 16-bit lanes, shifted right by 8 and
 // packed back to bytes. The colour vector holds (b, g, r, 0) in 24.8, so the top byte is 0.
@@ -129,82 +91,65 @@ __m128i shadeTexels4(__m128i texels, __m128i b24_8, __m128i g24_8, __m128i r24_8
     return _mm_packus_epi16(low, high);
 }
 
-// Four pixels per step along rows long enough; then pixel by pixel.
-[[gnu::always_inline]] inline void gouraudTexturedPixels(const GouraudTexturedRow& row,
-                                                         const uint32_t* texture,
-                                                         RenderTarget target) {
-    uint32_t* pixel = target.pixels + row.pixels.offset;
-    int32_t* depth = target.depth + row.pixels.offset;
-    int left = row.pixels.count;
-    __m128i xzuv = row.xzuv;
-    const __m128i xzuvStep = row.xzuvStep;
-    __m128i colour = row.colour;
-    const __m128i colourStep = row.colourStep;
-    if (left >= kShortestGroupedRow) {
-        __m128i a[4], aStep[4];  // column (unused), depth, u, v
-        __m128i c[4], cStep[4];  // b, g, r, 0
-        pixelLanes(xzuv, xzuvStep, a);
-        groupSteps(xzuvStep, aStep);
-        pixelLanes(colour, colourStep, c);
-        groupSteps(colourStep, cStep);
-        const __m128i xzuvStep4 = _mm_slli_epi32(xzuvStep, 2);
-        const __m128i colourStep4 = _mm_slli_epi32(colourStep, 2);
-        for (; left >= 4; left -= 4, pixel += 4, depth += 4) {
-            drawGroup(pixel, depth, a[1], [&] [[gnu::always_inline]] () {
-                __m128i texels = gatherTexels(texture, texelIndices(a[2], a[3]));
-                return shadeTexels4(texels, c[0], c[1], c[2]);
-            });
-            a[1] = _mm_add_epi32(a[1], aStep[1]);
-            a[2] = _mm_add_epi32(a[2], aStep[2]);
-            a[3] = _mm_add_epi32(a[3], aStep[3]);
-            c[0] = _mm_add_epi32(c[0], cStep[0]);
-            c[1] = _mm_add_epi32(c[1], cStep[1]);
-            c[2] = _mm_add_epi32(c[2], cStep[2]);
-            xzuv = _mm_add_epi32(xzuv, xzuvStep4);
-            colour = _mm_add_epi32(colour, colourStep4);
-        }
+// A pixel of a Gouraud-textured row: a = (column, depth, u, v), b = (b, g, r, 0).
+struct GouraudTexturedPixel : TwoVectorCoords {
+    const uint32_t* texture;
+
+    [[gnu::always_inline]] uint32_t colour() const {
+        uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(a, a)).texels);
+        return shadeTexel(texture[at], b);
     }
-    int32_t z = lane<1>(xzuv);
-    const int32_t zStep = lane<1>(xzuvStep);
-    for (int i = 0; i < left; ++i) {
-        if (z < depth[i]) {
-            uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(xzuv, xzuv)).texels);
-            pixel[i] = shadeTexel(texture[at], colour);
-            depth[i] = z;
-        }
-        z = wrapAdd(z, zStep);
-        xzuv = _mm_add_epi32(xzuv, xzuvStep);
-        colour = _mm_add_epi32(colour, colourStep);
+    [[gnu::always_inline]] __m128i colours(const AttributeLanes& xzuv,
+                                           const AttributeLanes& bgr) const {
+        __m128i texels = gatherTexels(texture, texelIndices(xzuv.c, xzuv.d));
+        return shadeTexels4(texels, bgr.a, bgr.b, bgr.c);
     }
+};
+
+[[gnu::always_inline]] inline void gouraudTexturedRow(const TwoVectorRow& row,
+                                                      const uint32_t* texture) {
+    drawMapRow<TwoVectorLanes<GouraudTexturedPixel>>(row.run,
+                                                     GouraudTexturedPixel{row.at, texture});
 }
 
 }  // namespace
 
 void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                          const uint32_t* texture, RenderTarget target) {
-    if (!rowInFrame(y)) return;
-    GouraudTexturedEnd ends[2] = {gouraudTexturedEnd(a), gouraudTexturedEnd(b)};
-    bool aLeft = a.x <= b.x;
-    GouraudTexturedRow row;
-    if (startRow<StepDivision::AnyEnds>(y, ends[!aLeft], ends[aLeft], row)) {
-        gouraudTexturedPixels(row, texture, target);
-    }
+    twoVectorSpan(
+        y, gouraudTexturedEnd(a), gouraudTexturedEnd(b),
+        [&](int y, const TwoVectorEnd& left, const TwoVectorEnd& right, TwoVectorRow& row) {
+            return startTwoVectorRow(y, left, right, target, row, kRowSteps<StepDivision::AnyEnds>);
+        },
+        [&](const TwoVectorRow& row) { gouraudTexturedRow(row, texture); });
+}
+
+void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
+                               const GouraudTexturedSpanEnd& b, const uint32_t* texture,
+                               RenderTarget target) {
+    auto end = [](const GouraudTexturedSpanEnd& e) {
+        return TwinEnd<6>{e.x, {e.z24_8, e.b24_8, e.g24_8, e.r24_8, e.u24_8, e.v24_8}};
+    };
+    static constexpr bool kRounded[6] = {};
+    twinSpan<6>(y, end(a), end(b), kRounded, target, [&](const int32_t* v) {  // z, b, g, r, u, v
+        return shadeTexel(texture[texelIndex(v[4], v[5])], _mm_setr_epi32(v[1], v[2], v[3], 0));
+    });
 }
 
 // Along a face whose depths lie within 32767 of each other every value stays between its
-// corners' values, so the single-precision steps are exact on its rows.
+// corners' values, so every difference along its rows fits a lane.
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
         walkTriangleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
                                                      int y, const GouraudTexturedEdge& left,
                                                      const GouraudTexturedEdge& right) {
-            GouraudTexturedRow row;
-            if (!startRow<division>(y, gouraudTexturedEnd(left), gouraudTexturedEnd(right), row)) {
+            TwoVectorRow row;
+            if (!startTwoVectorRow(y, left.end(), right.end(), target, row, kRowSteps<division>)) {
                 return;
             }
-            prefetchNextRow(target, row.pixels);
-            gouraudTexturedPixels(row, texture, target);
+            prefetchNextRow(target, row.run);
+            gouraudTexturedRow(row, texture);
         });
     };
     if (depthsWithinShortRange(v)) {

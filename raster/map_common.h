@@ -5,10 +5,8 @@
 // conversions go through the SSE conversions (out of range gives 0x80000000), and every map
 // index is masked to the map: such faces draw garbage but stay inside buffers and maps.
 //
-// Divisions are floating-point quotients throughout, picked so that they give exactly what
-// the integer or single-precision divisions of the rules give (each says why): the integer
-// divider is much slower, and faces of a few pixels per row are common enough for the set-up
-// of a row to cost as much as its pixels.
+// Truncating divisions go through exact_division.h; the steps that the rules round go as
+// single-precision quotients.
 #pragma once
 
 #include <emmintrin.h>
@@ -20,36 +18,17 @@
 #include <utility>
 
 #include "raster/raster.h"
+#include "raster/span_lanes.h"
 #include "raster/triangle_setup.h"
 
 namespace raster_detail {
 
-constexpr int kFrac24_8 = 8;  // fraction bits of every position and attribute here
-// kOne24_8, wrapAdd and wrapMul come from triangle_setup.h.
-// value + step * n, modulo 2^32.
-inline int32_t advanceBy(int32_t value, int32_t step, int n) {
-    return wrapAdd(value, wrapMul(step, n));
-}
-
+// kFrac24_8 comes from raster.h; kOne24_8, wrapAdd and wrapMul from triangle_setup.h.
 // Lane k of a vector.
 template <int k>
 int32_t lane(__m128i v) {
     if constexpr (k == 0) return _mm_cvtsi128_si32(v);
     return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(k, k, k, k)));
-}
-
-// Every lane times n, modulo 2^32. SSE2 has no 32-bit low multiply, so two widening ones
-// stand in; their low halves do not depend on signedness.
-inline __m128i multiplyLanes(__m128i v, int n) {
-    const __m128i count = _mm_set1_epi32(n);
-    __m128i even = _mm_mul_epu32(v, count);                     // lanes 0 and 2
-    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), count);  // lanes 1 and 3
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-// value + step * n per lane, modulo 2^32.
-inline __m128i advanceLanes(__m128i value, __m128i step, int n) {
-    return _mm_add_epi32(value, multiplyLanes(step, n));
 }
 
 // A positive integer below 2^24 in every lane, exactly.
@@ -58,50 +37,15 @@ inline __m128 broadcastFloat(int n) {
     return _mm_shuffle_ps(f, f, 0);
 }
 
-// Quotients n / d truncated toward zero, for |n| < 2^24 and 0 < d < 2^24, as single-precision
-// divisions. Exact: the quotient's rounding error is below |n / d| 2^-24 < 1 / d, and a
-// quotient that is not an integer lies at least 1 / d from every integer, so the rounding
-// never carries it across one.
-inline __m128i truncatedQuotients(__m128i n, __m128 d) {
-    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), d));
-}
 // Single-precision quotients rounded to nearest with ties to even, lane by lane exactly what
 // one scalar division per lane gives.
 inline __m128i roundedQuotients(__m128i n, __m128 d) {
     return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), d));
 }
 
-// A row's width, positive, as a double in both lanes and as a float in every lane, both exact.
-inline __m128d widthAsDouble(int width) {
-    return _mm_set1_pd(double(width));
-}
+// A row's width, positive, as a float in every lane, exactly.
 inline __m128 widthAsFloat(int width) {
     return broadcastFloat(width);
-}
-
-// Per-pixel step of a span, truncating toward zero, for any two 24.8 ends. The double
-// quotient is exact by the argument of truncatedQuotients: the difference has 33 bits, far
-// below the 53 of a double. The conversion wraps as the integer quotient would.
-inline int32_t truncatedStep(int32_t left, int32_t right, __m128d width) {
-    __m128d difference = _mm_cvtsi64_sd(_mm_setzero_pd(), int64_t(right) - left);
-    return int32_t(_mm_cvttsd_si64(_mm_div_sd(difference, width)));
-}
-// The same for four pairs of lanes at once. Only a width of 1 can overflow a lane (to
-// 0x80000000); such a span has one pixel, never clipped, so its steps are never used.
-inline __m128i truncatedSteps(__m128i left, __m128i right, __m128d width) {
-    const int swapHalves = _MM_SHUFFLE(1, 0, 3, 2);
-    __m128d low = _mm_sub_pd(_mm_cvtepi32_pd(right), _mm_cvtepi32_pd(left));
-    __m128d high = _mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(right, swapHalves)),
-                              _mm_cvtepi32_pd(_mm_shuffle_epi32(left, swapHalves)));
-    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_div_pd(low, width)),
-                              _mm_cvttpd_epi32(_mm_div_pd(high, width)));
-}
-
-// Texel of 24.8 coordinates (u, v): floor(v) * 512 + floor(u), wrapped over the whole map.
-// Only the low 18 bits of the sum survive the mask, and those do not depend on whether the
-// integer parts were shifted out signed or unsigned.
-inline uint32_t texelIndex(uint32_t u24_8, uint32_t v24_8) {
-    return ((v24_8 >> kFrac24_8) * kTexMapSize + (u24_8 >> kFrac24_8)) & kTexIndexMask;
 }
 
 // The whole parts of four 24.8 coordinates (u, v, u', v'), read unsigned, and the two texel
@@ -112,8 +56,9 @@ struct WholeCoords {
 };
 inline WholeCoords wholeCoords(__m128i uvuv) {
     __m128i whole = _mm_srli_epi32(uvuv, kFrac24_8);
-    __m128i rows = _mm_srli_epi64(_mm_slli_epi32(whole, 9), 32);  // v * 512 into the u lanes
-    return {whole, _mm_and_si128(_mm_add_epi32(whole, rows), _mm_set1_epi32(kTexIndexMask))};
+    __m128i rows =
+        _mm_srli_epi64(_mm_slli_epi32(whole, kMapSizeBits), 32);  // v * 512 into the u lanes
+    return {whole, _mm_and_si128(_mm_add_epi32(whole, rows), _mm_set1_epi32(kMapIndexMask))};
 }
 
 // Byte-by-byte product (a * b) >> 8 of two 32-bit colours, in four 16-bit lanes: 255 x 255
@@ -124,42 +69,6 @@ inline uint32_t multiplyBytes(uint32_t a, uint32_t b) {
     __m128i b16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(b)), zero);
     __m128i product = _mm_srli_epi16(_mm_mullo_epi16(a16, b16), 8);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
-}
-
-// Four neighbouring pixels at once. Lane k of every vector below holds pixel k of a group.
-
-// The shortest row that the drawers without a 4-wide rule draw in groups of four: setting up
-// the lanes costs more than a group saves on the few-pixel rows of small faces.
-constexpr int kShortestGroupedRow = 8;
-
-// The lanes of four attributes, one vector each: lane k of attribute a is value[a] +
-// k * step[a], modulo 2^32; transposed from the attribute vectors of the four pixels.
-inline void pixelLanes(__m128i value, __m128i step, __m128i out[4]) {
-    __m128i p0 = value;
-    __m128i p1 = _mm_add_epi32(p0, step);
-    __m128i p2 = _mm_add_epi32(p1, step);
-    __m128i p3 = _mm_add_epi32(p2, step);
-    __m128i low01 = _mm_unpacklo_epi32(p0, p1), low23 = _mm_unpacklo_epi32(p2, p3);
-    __m128i high01 = _mm_unpackhi_epi32(p0, p1), high23 = _mm_unpackhi_epi32(p2, p3);
-    out[0] = _mm_unpacklo_epi64(low01, low23);
-    out[1] = _mm_unpackhi_epi64(low01, low23);
-    out[2] = _mm_unpacklo_epi64(high01, high23);
-    out[3] = _mm_unpackhi_epi64(high01, high23);
-}
-// Each attribute's step over four pixels, 4 * step[a] in every lane.
-inline void groupSteps(__m128i step, __m128i out[4]) {
-    __m128i four = _mm_slli_epi32(step, 2);
-    out[0] = _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0));
-    out[1] = _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1));
-    out[2] = _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2));
-    out[3] = _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-// Four texel indices: floor(v) * 512 + floor(u), masked to the map.
-inline __m128i texelIndices(__m128i u24_8, __m128i v24_8) {
-    __m128i rows = _mm_slli_epi32(_mm_srai_epi32(v24_8, kFrac24_8), 9);
-    __m128i columns = _mm_srai_epi32(u24_8, kFrac24_8);
-    return _mm_and_si128(_mm_add_epi32(rows, columns), _mm_set1_epi32(kTexIndexMask));
 }
 
 // The lanes of an index vector, through memory: reloading four words from a line just
@@ -187,6 +96,148 @@ struct LaneIndices {
     return gatherTexels(map, laneIndices(indices));
 }
 
+// The pixels first .. count - 1 of a row one at a time, from `pixel` at pixel first: it
+// provides depth() and colour() of its pixel, and step() to the next.
+template <typename Pixel>
+[[gnu::always_inline]] inline void drawPixelByPixel(const RowRun& run, int32_t first, Pixel pixel) {
+    for (int32_t i = first; i < run.count; ++i) {
+        if (pixel.depth() < run.depth[i]) {
+            run.pixels[i] = pixel.colour();
+            run.depth[i] = pixel.depth();
+        }
+        pixel.step();
+    }
+}
+
+// The shortest row that the map drawers draw in groups of four: on the few-pixel rows of
+// small faces setting up the lanes costs more than a group saves.
+constexpr int kShortestGroupedRow = 8;
+
+// A map drawer's row: drawGroups with `Lanes`, made from the row's first pixel and
+// stepping a copy of it (`rest()`) along, then the last count mod 4 pixels one by one from
+// that copy; a row shorter than `shortest` goes pixel by pixel all along. Its pixels cost
+// more in lanes than one by one, so the masked last group of drawLanes does not pay here.
+template <typename Lanes, int shortest = kShortestGroupedRow, typename Pixel>
+[[gnu::always_inline]] inline void drawMapRow(const RowRun& run, Pixel pixel) {
+    int32_t first = 0;
+    if (run.count >= shortest) {
+        Lanes lanes(pixel);
+        first = drawGroups(run, lanes);
+        pixel = lanes.rest();
+    }
+    drawPixelByPixel(run, first, pixel);
+}
+
+// The drawers whose values take two vectors (Gouraud-textured, bump and texture): a
+// crossing of a row, its integer column and the two vectors, the first with depth in
+// lane 1 (lane 0, the column, unused).
+struct TwoVectorEnd {
+    int x;
+    __m128i a, b;
+};
+
+// The two vectors of such a row at one pixel, and their steps; as a pixel of
+// drawPixelByPixel, the pixel they have stepped to, depth stepping on its own there. Kept
+// apart from the row's run so that the lanes can carry a copy in registers.
+struct TwoVectorCoords {
+    __m128i a, aStep, b, bStep;
+    int32_t z, zStep;
+
+    int32_t depth() const { return z; }
+    void step() {
+        z = wrapAdd(z, zStep);
+        a = _mm_add_epi32(a, aStep);
+        b = _mm_add_epi32(b, bStep);
+    }
+    // Four steps of the vectors at once, as a group of lanes moves on; depth is taken
+    // from them again before the last pixels.
+    void stepFour() {
+        a = _mm_add_epi32(a, _mm_slli_epi32(aStep, 2));
+        b = _mm_add_epi32(b, _mm_slli_epi32(bStep, 2));
+    }
+    void takeDepth() {
+        z = lane<1>(a);
+        zStep = lane<1>(aStep);
+    }
+};
+
+// An edge of those drawers: the two vectors of its crossing at the current row and their
+// steps per row, so that a row step is two additions.
+struct TwoVectorEdge {
+    __m128i a, aStep, b, bStep;
+
+    void step() {
+        a = _mm_add_epi32(a, aStep);
+        b = _mm_add_epi32(b, bStep);
+    }
+    void skip(int rows) {
+        a = advanceLanes(a, aStep, rows);
+        b = advanceLanes(b, bStep, rows);
+    }
+    int column() const { return lane<0>(a) >> kFrac24_8; }
+    TwoVectorEnd end() const { return {column(), a, b}; }
+};
+
+// A row of those drawers after clipping, its values at its first pixel.
+struct TwoVectorRow {
+    RowRun run;
+    TwoVectorCoords at;
+};
+
+// Row y from its left to its right end; false when it draws nothing. steps(left, right,
+// width, aStep, bStep) gives the per-pixel steps of the two vectors.
+template <typename Steps>
+[[gnu::always_inline]] inline bool startTwoVectorRow(int y, const TwoVectorEnd& left,
+                                                     const TwoVectorEnd& right, RenderTarget target,
+                                                     TwoVectorRow& row, Steps steps) {
+    if (!rowRun(y, left.x, right.x, target, row.run)) return false;
+    TwoVectorCoords& at = row.at;
+    steps(left, right, row.run.width, at.aStep, at.bStep);
+    at.a = left.a;
+    at.b = left.b;
+    if (row.run.clipped != 0) {
+        at.a = advanceLanes(at.a, at.aStep, row.run.clipped);
+        at.b = advanceLanes(at.b, at.bStep, row.run.clipped);
+    }
+    at.takeDepth();
+    return true;
+}
+
+// The lanes of a two-vector row, the row stepped along with them for the last pixels.
+template <typename Pixel>
+struct TwoVectorLanes {
+    AttributeLanes a, b;  // depth in a.b
+    Pixel at;             // the row stepped to the group's first pixel
+
+    [[gnu::always_inline]] explicit TwoVectorLanes(const Pixel& first)
+        : a(first.a, first.aStep), b(first.b, first.bStep), at(first) {}
+    __m128i nearer(__m128i stored) const { return nearerInteger(a.b, stored); }
+    __m128i depth() const { return a.b; }
+    [[gnu::always_inline]] __m128i pixels() const { return at.colours(a, b); }
+    void advance() {
+        a.advance();
+        b.advance();
+        at.stepFour();
+    }
+    Pixel rest() const {
+        Pixel pixel = at;
+        pixel.takeDepth();
+        return pixel;
+    }
+};
+
+// A span of those drawers: row y between two ends in either order, set up by
+// start(y, left, right, row) and drawn by draw(row).
+template <typename Start, typename Draw>
+[[gnu::always_inline]] inline void twoVectorSpan(int y, const TwoVectorEnd& a,
+                                                 const TwoVectorEnd& b, Start start, Draw draw) {
+    if (!rowInFrame(y)) return;
+    const TwoVectorEnd ends[2] = {a, b};
+    bool aLeft = a.x <= b.x;
+    TwoVectorRow row;
+    if (start(y, ends[!aLeft], ends[aLeft], row)) draw(row);
+}
+
 // (a * b) >> 8 per byte of four pixels, as 16-bit lanes two pixels per half: a's bytes go to
 // the high half of each lane, so the high half of the product is already shifted right by 8.
 inline __m128i multiplyBytes4(__m128i a, __m128i b) {
@@ -196,57 +247,10 @@ inline __m128i multiplyBytes4(__m128i a, __m128i b) {
     return _mm_packus_epi16(low, high);
 }
 
-// Lanes that fail keep the old contents: the group is written back whole, with the old value
-// in those lanes. Same effect as a per-lane masked store on our one thread, without the
-// cache-bypassing byte-masked store.
-inline void storeMasked(void* at, __m128i pass, __m128i fresh, __m128i old) {
-    __m128i merged = _mm_or_si128(_mm_and_si128(pass, fresh), _mm_andnot_si128(pass, old));
-    _mm_storeu_si128(static_cast<__m128i*>(at), merged);
-}
-
-// The depth test of four pixels with depths z: colours() gives their colours when any
-// passes, and the passing lanes store colour and depth.
-template <typename Colours>
-[[gnu::always_inline]] inline void drawGroup(uint32_t* pixel, int32_t* depth, __m128i z,
-                                             Colours colours) {
-    __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
-    __m128i pass = _mm_cmplt_epi32(z, stored);
-    int passMask = _mm_movemask_epi8(pass);
-    if (passMask == 0) return;
-    __m128i colour = colours();
-    if (passMask == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), colour);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth), z);
-    } else {
-        __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
-        storeMasked(pixel, pass, colour, old);
-        storeMasked(depth, pass, z, stored);
-    }
-}
-
-// A row's pixels after clipping: `count` pixels from element `offset` of the buffers.
-struct RowPixels {
-    int offset;
-    int count;
-};
-// Clips columns left .. right - 1 (left <= right) of row y, inside the frame, to the frame;
-// `clipped` is the number of columns cut off left of 0. False when no pixel is left: zero
-// width, or wholly left or right of the frame.
-inline bool clipRow(int y, int left, int right, RowPixels& out, int& clipped) {
-    clipped = left < 0 ? -left : 0;
-    int first = left + clipped;
-    out = {y * kFrameWidth + first, std::min(right, kFrameWidth) - first};
-    return out.count > 0;
-}
-// Spans refuse rows outside the frame; the triangle walk never reaches them.
-inline bool rowInFrame(int y) {
-    return y >= 0 && y < kFrameHeight;
-}
-
 // Asks for the cache lines of the row below, where the face goes on: the buffers are far
 // larger than the caches, and a row of a small face seldom shares a line with the one above.
-inline void prefetchNextRow(RenderTarget target, const RowPixels& p) {
-    int below = std::min(p.offset + kFrameWidth, kFramePixels - 1);
+inline void prefetchNextRow(RenderTarget target, const RowRun& run) {
+    int below = std::min(run.offset + kFrameWidth, kFramePixels - 1);
     _mm_prefetch(reinterpret_cast<const char*>(target.depth + below), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(target.pixels + below), _MM_HINT_T0);
 }

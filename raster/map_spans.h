@@ -8,6 +8,9 @@
 // the right end is clipped to 1200; the left column is drawn and the right one is not. A pixel
 // is drawn, colour and depth, when its 24.8 depth is strictly below the stored one. Columns
 // are those of 24.8 positions, within +-2^23; attribute values may be anything.
+//
+// Each span has a twin, `...Scalar`, that steps its rules one pixel at a time with plain
+// divisions and writes exactly the same pixels and depths.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +49,9 @@ struct BumpTextureSpanEnd {
 // (T * k) >> 8. Steps are truncating integer divisions. The top byte stored is 0.
 void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                          const uint32_t* texture, RenderTarget target);
+void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
+                               const GouraudTexturedSpanEnd& b, const uint32_t* texture,
+                               RenderTarget target);
 
 // Texture texel at (tu, tv) times highlight texel at (nu, nv), byte by byte ((T * L) >> 8),
 // both maps wrapped as one linear array. Coordinate steps are single-precision quotients
@@ -53,7 +59,6 @@ void gouraudTexturedSpan(int y, const GouraudTexturedSpanEnd& a, const GouraudTe
 // (width mod 4) one at a time.
 void doubleTextureSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
                        const uint32_t* texture, RenderTarget target);
-// The same span one pixel at a time; its output is identical to doubleTextureSpan's.
 void doubleTextureSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b,
                              const uint32_t* highlight, const uint32_t* texture,
                              RenderTarget target);
@@ -63,6 +68,8 @@ void doubleTextureSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b,
 // depth is stored either way.
 void bumpSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
               const uint8_t* heights, RenderTarget target);
+void bumpSpanScalar(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* highlight,
+                    const uint8_t* heights, RenderTarget target);
 
 // The bump light of bumpSpan (from hu, hv and nu, nv) times the texture texel at (tu, tv),
 // byte by byte; black, without reading the texture, where the light leaves the map. All seven
@@ -70,3 +77,6 @@ void bumpSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, const uint32_t* h
 void bumpTextureSpan(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
                      const uint32_t* highlight, const uint8_t* heights, const uint32_t* texture,
                      RenderTarget target);
+void bumpTextureSpanScalar(int y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
+                           const uint32_t* highlight, const uint8_t* heights,
+                           const uint32_t* texture, RenderTarget target);

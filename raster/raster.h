@@ -7,13 +7,16 @@
 constexpr int kFrameWidth = 1200;
 constexpr int kFrameHeight = 675;
 constexpr int kFramePixels = kFrameWidth * kFrameHeight;
-constexpr int kTexMapSize = 512;                      // every map the drawers sample
-constexpr int kTexMapTexels = kTexMapSize * kTexMapSize;
-constexpr uint32_t kTexIndexMask = kTexMapTexels - 1;  // maps wrap as one linear array
+// Every map (texture, height map, light maps) is kMapSize x kMapSize, row by row.
+constexpr int kMapSizeBits = 9;
+constexpr int kMapSize = 1 << kMapSizeBits;
+constexpr int kMapTexels = kMapSize * kMapSize;
+constexpr uint32_t kMapIndexMask = kMapTexels - 1;  // maps wrap as one linear array
 
-// Depth encodings: 24.8 and 16.16 fixed point, and floats for the float-depth flat mode.
-constexpr int kDepthFrac24_8 = 8;
-constexpr int kDepthFrac16_16 = 16;
+// Fixed point: fraction bits of the 24.8 positions, attributes and depths, and of the
+// 16.16 depths; floats for the float-depth flat mode.
+constexpr int kFrac24_8 = 8;
+constexpr int kFrac16_16 = 16;
 constexpr uint32_t kDepthClear16_16 = 0x13880000u;  // 5000.0 in 16.16
 constexpr uint32_t kDepthClearFloat = 0x45BB80CDu;  // 6000.1f
 
@@ -22,8 +25,12 @@ using ScreenPoint = uint32_t;
 constexpr ScreenPoint packScreenPoint(int16_t x, int16_t y) {
     return uint32_t(uint16_t(x)) << 16 | uint16_t(y);
 }
-constexpr int16_t screenX(ScreenPoint p) { return int16_t(p >> 16); }
-constexpr int16_t screenY(ScreenPoint p) { return int16_t(p & 0xFFFF); }
+constexpr int16_t screenX(ScreenPoint p) {
+    return int16_t(p >> 16);
+}
+constexpr int16_t screenY(ScreenPoint p) {
+    return int16_t(p & 0xFFFF);
+}
 
 // Where the depth-tested drawers write: 1200 x 675 pixels (blue in bits 0..7) and as
 // many depth entries, both with a pitch of 1200. Depth is signed fixed point, or float

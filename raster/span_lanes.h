@@ -1,6 +1,7 @@
-// The 4-wide span loop shared by the Gouraud, textured and flat spans (internal to
-// raster/). A span's lanes hold four neighbouring pixels: lane k starts at the value at
-// the first visited pixel plus k increments, and each group adds four increments.
+// The 4-wide toolkit of every span (internal to raster/): lanes, masked stores, texel
+// indices and the one loop over a row's groups of four. A span's lanes hold four
+// neighbouring pixels: lane k starts at the value at the first visited pixel plus k
+// increments, and each group adds four increments.
 #pragma once
 
 #include <emmintrin.h>
@@ -23,11 +24,6 @@ inline __m128i integerGroupStep(int32_t step) {
     return _mm_set1_epi32(wrapMul(step, 4));
 }
 
-// Lanes of `mask` from `chosen`, the others from `kept`.
-inline __m128i select(__m128i mask, __m128i chosen, __m128i kept) {
-    return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, kept));
-}
-
 inline __m128i load4(const void* p) {
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
@@ -35,41 +31,25 @@ inline void store4(void* p, __m128i v) {
     _mm_storeu_si128(static_cast<__m128i*>(p), v);
 }
 
-// Draws a span's visited pixels with `lanes`, which provides
-//   __m128i nearer(__m128i stored)  lanes whose depth is below the stored one (all ones)
-//   __m128i depth(), pixels()        the four depths and pixels
-//   void advance()                   moves on by four pixels
-//   static bool nearerOne(int32_t depth, int32_t stored)  the same test for one pixel.
-// Groups that pass nowhere store nothing; in groups that pass in part, failing lanes
-// rewrite what they loaded, so both buffers keep their values there. The last count
-// mod 4 pixels go one by one with the values of the group that would follow.
-template <typename Lanes>
-void drawLanes(const SpanRun& run, Lanes lanes) {
-    int32_t i = 0;
-    for (; i + 4 <= run.count; i += 4) {
-        __m128i stored = load4(run.depth + i);
-        __m128i mask = lanes.nearer(stored);
-        int passing = _mm_movemask_epi8(mask);
-        if (passing == 0xFFFF) {
-            store4(run.depth + i, lanes.depth());
-            store4(run.pixels + i, lanes.pixels());
-        } else if (passing != 0) {
-            store4(run.depth + i, select(mask, lanes.depth(), stored));
-            store4(run.pixels + i, select(mask, lanes.pixels(), load4(run.pixels + i)));
-        }
-        lanes.advance();
-    }
-    if (i == run.count) return;
+// Stores the lanes of `mask` from `chosen` and the others from `kept`, what was loaded
+// there: on our one thread that is a per-lane masked store, without the cache-bypassing
+// byte-masked store instruction.
+[[gnu::always_inline]] inline void storeSelected(void* at, __m128i mask, __m128i chosen,
+                                                 __m128i kept) {
+    store4(at, _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, kept)));
+}
 
-    alignas(16) int32_t depth[4];
-    alignas(16) uint32_t pixel[4];
-    store4(depth, lanes.depth());
-    store4(pixel, lanes.pixels());
-    for (int32_t k = 0; i < run.count; ++i, ++k) {
-        if (!Lanes::nearerOne(depth[k], run.depth[i])) continue;
-        run.pixels[i] = pixel[k];
-        run.depth[i] = depth[k];
-    }
+// Texel of 24.8 coordinates (u, v): floor(v) * 512 + floor(u), wrapped over the whole map.
+// Only the low 18 bits of the sum survive the mask, and those do not depend on whether the
+// integer parts were shifted out signed or unsigned.
+constexpr uint32_t texelIndex(uint32_t u24_8, uint32_t v24_8) {
+    return ((v24_8 >> kFrac24_8) * kMapSize + (u24_8 >> kFrac24_8)) & kMapIndexMask;
+}
+// The same for four lanes of coordinates.
+inline __m128i texelIndices(__m128i u24_8, __m128i v24_8) {
+    __m128i rows = _mm_slli_epi32(_mm_srai_epi32(v24_8, kFrac24_8), kMapSizeBits);
+    __m128i columns = _mm_srai_epi32(u24_8, kFrac24_8);
+    return _mm_and_si128(_mm_add_epi32(rows, columns), _mm_set1_epi32(kMapIndexMask));
 }
 
 // The signed 24.8 and 16.16 depth test, four lanes and one pixel.
@@ -89,13 +69,15 @@ inline __m128i mulLow32(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// Each lane divided by d, truncating toward zero, from reciprocal = divisionReciprocal(d):
-// exact for every 32-bit lane (see divideTruncating), two lanes per double multiply.
-inline __m128i divideLanes(__m128i n, double reciprocal) {
-    __m128d r = _mm_set1_pd(reciprocal);
-    __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(n), r);
-    __m128d high = _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(n, n)), r);
-    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+// value + step * n per lane, modulo 2^32.
+inline __m128i advanceLanes(__m128i value, __m128i step, int n) {
+    return _mm_add_epi32(value, mulLow32(step, _mm_set1_epi32(n)));
+}
+
+// The per-pixel steps of lanes going from `left` to `right` across a row, truncating
+// toward zero; every lane's difference must fit 32 bits.
+inline __m128i rowLaneSteps(__m128i left, __m128i right, const RowRun& run) {
+    return divideLanes(_mm_sub_epi32(right, left), divisionReciprocal(run.width));
 }
 
 // Four attributes of one pixel (a vector per pixel, one attribute per lane) turned into
@@ -131,11 +113,17 @@ struct AttributeLanes {
     }
 };
 
-// drawLanes over a RowRun: the same pixels and depths, but the last count mod 4 pixels
-// go as one more group masked to them whenever that group stays inside the buffers. Its
-// lanes past the span rewrite what they loaded, so nothing there changes.
+// The 4-wide loop of every span: draws the row's whole groups of four with `lanes`, which
+// provides
+//   __m128i nearer(__m128i stored)  lanes whose depth is below the stored one (all ones)
+//   __m128i depth(), pixels()        the four depths and pixels
+//   void advance()                   moves on by four pixels
+// and returns the first pixel not drawn (count rounded down to a multiple of four). Groups
+// that pass nowhere store nothing and compute no pixels; in groups that pass in part,
+// failing lanes rewrite what they loaded, so both buffers keep their values there.
+// Inlined by force: a call per row costs a face of a few pixels per row dearly.
 template <typename Lanes>
-[[gnu::always_inline]] inline void drawRowLanes(const RowRun& run, Lanes lanes) {
+[[gnu::always_inline]] inline int32_t drawGroups(const RowRun& run, Lanes& lanes) {
     int32_t i = 0;
     for (; i + 4 <= run.count; i += 4) {
         __m128i stored = load4(run.depth + i);
@@ -145,20 +133,30 @@ template <typename Lanes>
             store4(run.depth + i, lanes.depth());
             store4(run.pixels + i, lanes.pixels());
         } else if (passing != 0) {
-            store4(run.depth + i, select(mask, lanes.depth(), stored));
-            store4(run.pixels + i, select(mask, lanes.pixels(), load4(run.pixels + i)));
+            storeSelected(run.depth + i, mask, lanes.depth(), stored);
+            storeSelected(run.pixels + i, mask, lanes.pixels(), load4(run.pixels + i));
         }
         lanes.advance();
     }
-    int32_t rest = run.count - i;
-    if (rest == 0) return;
-    if (run.tailInBuffer) {
-        __m128i inSpan = _mm_cmpgt_epi32(_mm_set1_epi32(rest), _mm_setr_epi32(0, 1, 2, 3));
+    return i;
+}
+
+// A row drawn in lanes to its end: drawGroups, then the last count mod 4 pixels as one
+// more group masked to them where that group stays inside the buffers (its lanes past the
+// row rewrite what they loaded, so nothing there changes), or else one by one with the
+// values of that group's lanes; `Lanes::nearerOne(depth, stored)` is the depth test of
+// one pixel.
+template <typename Lanes>
+[[gnu::always_inline]] inline void drawLanes(const RowRun& run, Lanes lanes) {
+    int32_t i = drawGroups(run, lanes);
+    if (i == run.count) return;
+    if (run.tailInBuffer()) {
+        __m128i inRow = _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), _mm_setr_epi32(0, 1, 2, 3));
         __m128i stored = load4(run.depth + i);
-        __m128i mask = _mm_and_si128(lanes.nearer(stored), inSpan);
+        __m128i mask = _mm_and_si128(lanes.nearer(stored), inRow);
         if (_mm_movemask_epi8(mask) == 0) return;
-        store4(run.depth + i, select(mask, lanes.depth(), stored));
-        store4(run.pixels + i, select(mask, lanes.pixels(), load4(run.pixels + i)));
+        storeSelected(run.depth + i, mask, lanes.depth(), stored);
+        storeSelected(run.pixels + i, mask, lanes.pixels(), load4(run.pixels + i));
         return;
     }
     alignas(16) int32_t depth[4];
@@ -175,8 +173,7 @@ template <typename Lanes>
 // A triangle edge whose column steps together with one vector of four 24.8 attributes.
 // `Layout::lanes(vertex)` gives a vertex's four attributes (whole numbers) in lane order.
 template <typename Layout>
-struct LaneEdge {
-    int32_t x24_8, xStep24_8;
+struct LaneEdge : EdgeColumn {
     __m128i lanes24_8, laneSteps24_8;
 
     struct Corner {
@@ -187,21 +184,19 @@ struct LaneEdge {
         return {v.p, _mm_slli_epi32(Layout::lanes(v), 8)};
     }
     static LaneEdge between(const Corner& from, const Corner& to) {
-        int32_t x24_8 = screenX(from.p) * kOne24_8;
         int32_t rows = rowsBetween(from, to);
-        if (rows == 0) return {x24_8, 0, from.lanes24_8, _mm_setzero_si128()};
+        if (rows == 0) return {at(from.p), from.lanes24_8, _mm_setzero_si128()};
         double reciprocal = divisionReciprocal(rows);
-        int32_t xSpan24_8 = (int32_t(screenX(to.p)) - screenX(from.p)) * kOne24_8;
-        return {x24_8, divideTruncating(xSpan24_8, reciprocal), from.lanes24_8,
+        return {along(from.p, to.p, reciprocal), from.lanes24_8,
                 divideLanes(_mm_sub_epi32(to.lanes24_8, from.lanes24_8), reciprocal)};
     }
     void advance() {
-        x24_8 = wrapAdd(x24_8, xStep24_8);
+        EdgeColumn::advance();
         lanes24_8 = _mm_add_epi32(lanes24_8, laneSteps24_8);
     }
     void skip(int32_t rows) {
-        x24_8 = skipped(x24_8, xStep24_8, rows);
-        lanes24_8 = _mm_add_epi32(lanes24_8, mulLow32(laneSteps24_8, _mm_set1_epi32(rows)));
+        EdgeColumn::skip(rows);
+        lanes24_8 = advanceLanes(lanes24_8, laneSteps24_8, rows);
     }
 };
 

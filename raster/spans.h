@@ -1,5 +1,6 @@
 // The row spans of the Gouraud, textured and flat triangles, and row-by-row twins of those
-// triangle drawers (internal to raster/, public to tests and benchmarks). Each span draws
+// triangle drawers (internal to raster/, public to tests and benchmarks). Every span, here
+// and in map_spans.h, has one shape: (y, end a, end b, what it reads, target). Each draws
 // row y between two ends given in either order: rows outside 0..674, equal columns,
 // L >= 1200 and R <= 0 draw nothing; increments come from the unclipped ends; the left
 // clip advances the attributes to column 0; the right end is clipped to 1200; L is drawn
@@ -28,8 +29,8 @@ struct GouraudEnd {
 };
 // Pixels are 0xFF000000 | R << 16 | G << 8 | B, each channel the floor of its 24.8 value
 // read as unsigned and saturated to 255.
-void gouraudSpan(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target);
-void gouraudSpanScalar(int32_t y, GouraudEnd a, GouraudEnd b, RenderTarget target);
+void gouraudSpan(int32_t y, const GouraudEnd& a, const GouraudEnd& b, RenderTarget target);
+void gouraudSpanScalar(int32_t y, const GouraudEnd& a, const GouraudEnd& b, RenderTarget target);
 
 // A textured span end: 24.8 map coordinates and depth.
 struct TexturedEnd {
@@ -39,9 +40,9 @@ struct TexturedEnd {
 };
 // Copies whole texels of the 512 x 512 `map`, texel (u, v) at v * 512 + u; the index
 // wraps modulo 262,144, so no coordinate reads outside the map.
-void texturedSpan(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+void texturedSpan(int32_t y, const TexturedEnd& a, const TexturedEnd& b, const uint32_t* map,
                   RenderTarget target);
-void texturedSpanScalar(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+void texturedSpanScalar(int32_t y, const TexturedEnd& a, const TexturedEnd& b, const uint32_t* map,
                         RenderTarget target);
 
 // A flat span end with 16.16 depth.
@@ -50,8 +51,9 @@ struct FlatEnd {
     int32_t z16_16;
 };
 // Every drawn pixel is `colour` with its top byte forced to 0xFF.
-void flatSpan(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target);
-void flatSpanScalar(int32_t y, uint32_t colour, FlatEnd a, FlatEnd b, RenderTarget target);
+void flatSpan(int32_t y, const FlatEnd& a, const FlatEnd& b, uint32_t colour, RenderTarget target);
+void flatSpanScalar(int32_t y, const FlatEnd& a, const FlatEnd& b, uint32_t colour,
+                    RenderTarget target);
 
 // A flat span end with float depth.
 struct FlatFloatEnd {
@@ -61,10 +63,10 @@ struct FlatFloatEnd {
 // Depths are float lanes: lane k starts at zL + dz * k and every group of four adds
 // dz * 4; the last (width mod 4) pixels take the lanes of the group after the full ones.
 // The stored depth bits are compared as floats.
-void flatSpanFloatDepth(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
+void flatSpanFloatDepth(int32_t y, const FlatFloatEnd& a, const FlatFloatEnd& b, uint32_t colour,
                         RenderTarget target);
-void flatSpanFloatDepthScalar(int32_t y, uint32_t colour, FlatFloatEnd a, FlatFloatEnd b,
-                              RenderTarget target);
+void flatSpanFloatDepthScalar(int32_t y, const FlatFloatEnd& a, const FlatFloatEnd& b,
+                              uint32_t colour, RenderTarget target);
 
 // The triangle drawers walked row by row over every row of the face, each row drawn by
 // the scalar twin of its span: the same pixels and depths as the drawers of triangles.h.

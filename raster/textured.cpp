@@ -37,7 +37,7 @@ struct ReferenceTexturedEdge {
 // lie inside the map sample only inside it; any other face is not drawn.
 bool insideMap(const TexturedVertex v[3]) {
     for (int i = 0; i < 3; ++i) {
-        if (v[i].u >= kTexMapSize || v[i].v >= kTexMapSize) return false;
+        if (v[i].u >= kMapSize || v[i].v >= kMapSize) return false;
     }
     return true;
 }
@@ -47,7 +47,7 @@ struct TexturedRun {
     int32_t u24_8, v24_8, z24_8;
     int32_t uStep24_8, vStep24_8, zStep24_8;
 };
-TexturedRun texturedRun(const TexturedEnd& left, const TexturedEnd& right, const SpanRun& run) {
+TexturedRun texturedRun(const TexturedEnd& left, const TexturedEnd& right, const RowRun& run) {
     int32_t du = spanStep(left.u24_8, right.u24_8, run.width);
     int32_t dv = spanStep(left.v24_8, right.v24_8, run.width);
     int32_t dz = spanStep(left.z24_8, right.z24_8, run.width);
@@ -59,17 +59,10 @@ TexturedRun texturedRun(const TexturedEnd& left, const TexturedEnd& right, const
             dz};
 }
 
-// Texel (floor u, floor v) of the map as one linear array that wraps.
-constexpr uint32_t texelIndex(int32_t u24_8, int32_t v24_8) {
-    return (uint32_t(floor24_8(v24_8)) * kTexMapSize + uint32_t(floor24_8(u24_8))) & kTexIndexMask;
-}
-
 // The texels at four lanes of 24.8 coordinates: four indices at once, moved out two at
 // a time, then four fetches.
 inline __m128i fetchTexels(const uint32_t* map, __m128i u24_8, __m128i v24_8) {
-    __m128i row = _mm_slli_epi32(_mm_srai_epi32(v24_8, 8), 9);
-    __m128i index = _mm_add_epi32(row, _mm_srai_epi32(u24_8, 8));
-    index = _mm_and_si128(index, _mm_set1_epi32(kTexIndexMask));
+    __m128i index = texelIndices(u24_8, v24_8);
     uint64_t pair01 = uint64_t(_mm_cvtsi128_si64(index));
     uint64_t pair23 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
     auto texel = [map](uint64_t i) { return _mm_cvtsi32_si128(int32_t(map[i])); };
@@ -129,16 +122,11 @@ struct TexturedRowLanes {
 [[gnu::always_inline]] inline void texturedRow(int32_t y, int32_t xa, __m128i a, int32_t xb,
                                                __m128i b, const uint32_t* map,
                                                RenderTarget target) {
-    if (xa == xb) return;
-    if (xa > xb) {
-        std::swap(xa, xb);
-        std::swap(a, b);
-    }
     RowRun run;
-    if (!rowRun(y, xa, xb, target, run)) return;
-    __m128i step = divideLanes(_mm_sub_epi32(b, a), divisionReciprocal(run.width));
-    if (run.clipped > 0) a = _mm_add_epi32(a, mulLow32(step, _mm_set1_epi32(run.clipped)));
-    drawRowLanes(run, TexturedRowLanes{AttributeLanes(a, step), map});
+    if (!orderedRowRun(y, xa, a, xb, b, target, run)) return;
+    __m128i step = rowLaneSteps(a, b, run);
+    if (run.clipped > 0) a = advanceLanes(a, step, run.clipped);
+    drawLanes(run, TexturedRowLanes{AttributeLanes(a, step), map});
 }
 
 // Ends whose every difference fits 32 bits take the fast path.
@@ -153,23 +141,25 @@ __m128i endLanes(const TexturedEnd& e) {
 
 }  // namespace
 
-void texturedSpan(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+void texturedSpan(int32_t y, const TexturedEnd& a, const TexturedEnd& b, const uint32_t* map,
                   RenderTarget target) {
-    if (y < 0 || y >= kFrameHeight) return;
+    if (!rowInFrame(y)) return;
     if (fitsLanes(a) && fitsLanes(b)) {
         texturedRow(y, a.x, endLanes(a), b.x, endLanes(b), map, target);
         return;
     }
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    drawLanes(run, TexturedLanes(texturedRun(a, b, run), map));
+    TexturedEnd left = a, right = b;
+    RowRun run;
+    if (!beginSpan(y, left, right, target, run)) return;
+    drawLanes(run, TexturedLanes(texturedRun(left, right, run), map));
 }
 
-void texturedSpanScalar(int32_t y, TexturedEnd a, TexturedEnd b, const uint32_t* map,
+void texturedSpanScalar(int32_t y, const TexturedEnd& a, const TexturedEnd& b, const uint32_t* map,
                         RenderTarget target) {
-    SpanRun run;
-    if (!beginSpan(y, a, b, target, run)) return;
-    TexturedRun s = texturedRun(a, b, run);
+    TexturedEnd left = a, right = b;
+    RowRun run;
+    if (!beginSpan(y, left, right, target, run)) return;
+    TexturedRun s = texturedRun(left, right, run);
     int32_t u = s.u24_8, v = s.v24_8, z = s.z24_8;
     for (int32_t i = 0; i < run.count; ++i) {
         if (z < run.depth[i]) {
@@ -193,7 +183,8 @@ void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, Render
 void drawTexturedTriangleScalar(const TexturedVertex v[3], const uint32_t* map,
                                 RenderTarget target) {
     if (!insideMap(v)) return;
-    walkTriangle<ReferenceTexturedEdge>(v, [&](int32_t y, TexturedEnd a, TexturedEnd b) {
-        texturedSpanScalar(y, a, b, map, target);
-    });
+    walkTriangle<ReferenceTexturedEdge>(v,
+                                        [&](int32_t y, const TexturedEnd& a, const TexturedEnd& b) {
+                                            texturedSpanScalar(y, a, b, map, target);
+                                        });
 }

@@ -1,5 +1,5 @@
 // Set-up steps every triangle drawer shares (internal to raster/): vertex order, the
-// three edges and their row walk, and the ordering and clipping of one span.
+// three edges and their row walk, and the ordering and clipping of one row.
 //
 // Fixed-point stepping wraps modulo 2^32. While a face lies within 16-bit screen space
 // every stepped value stays between the values at its ends, so the wrap never shows;
@@ -7,17 +7,16 @@
 // still writes only inside the buffers.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <utility>
 
+#include "raster/exact_division.h"
 #include "raster/raster.h"
 
 namespace raster_detail {
 
-constexpr int32_t kOne24_8 = 1 << 8;    // 1.0 in 24.8
-constexpr int32_t kOne16_16 = 1 << 16;  // 1.0 in 16.16
+constexpr int32_t kOne24_8 = 1 << kFrac24_8;    // 1.0 in 24.8
+constexpr int32_t kOne16_16 = 1 << kFrac16_16;  // 1.0 in 16.16
 
 // Sums and products modulo 2^32: the stepping arithmetic of every drawer, and the
 // arithmetic of a 32-bit SIMD lane.
@@ -105,31 +104,61 @@ void walkTriangle(const Vertex corners[3], Span span) {
     walkRowsTo(screenY(v3.p));
 }
 
-// The pixels one span visits, after ordering and clipping its ends.
-struct SpanRun {
-    int32_t width;     // R - L before clipping: the divisor of every per-pixel increment
-    int32_t clipped;   // columns cut off left of 0: attributes advance this many pixels
-    int32_t count;     // pixels visited, from max(L, 0) up to min(R, 1200) - 1
+// Spans refuse rows outside the frame; the triangle walks never reach them.
+constexpr bool rowInFrame(int32_t y) {
+    return y >= 0 && y < kFrameHeight;
+}
+
+// The pixels of one row between columns left < right, clipped to the frame.
+struct RowRun {
+    int32_t width;     // right - left before clipping: the divisor of the increments
+    int32_t clipped;   // columns cut off left of 0
+    int32_t count;     // pixels visited
+    int32_t y, end;    // the row, and the column after the last visited pixel
+    int32_t offset;    // the first visited pixel's place in the buffers
     uint32_t* pixels;  // the first visited pixel
     int32_t* depth;    // and its depth entry
+
+    // Whether a whole group of four at the last visited pixels stays inside the buffers
+    // (it may run into the next row): on any row but the last, or three columns short of
+    // the last row's end. Asked only at the end of a row, so that nothing is kept for it.
+    bool tailInBuffer() const { return y + 1 < kFrameHeight || end <= kFrameWidth - 4; }
 };
 
-// Orders the two ends of row y so that `left` has the smaller column, and reports
-// whether anything is left to draw: rows outside 0..674, equal columns, L >= 1200 and
-// R <= 0 draw nothing. `End` has the column in `x`; columns are floors of 24.8
-// positions, so their difference fits 32 bits.
-template <typename End>
-bool beginSpan(int32_t y, End& left, End& right, RenderTarget target, SpanRun& run) {
-    if (y < 0 || y >= kFrameHeight || left.x == right.x) return false;
-    if (left.x > right.x) std::swap(left, right);
-    if (left.x >= kFrameWidth || right.x <= 0) return false;
-
-    int32_t first = left.x < 0 ? 0 : left.x;
-    int32_t end = right.x > kFrameWidth ? kFrameWidth : right.x;
+// The run of row y (inside 0..674) from column left to right (left <= right); false when
+// nothing of it is inside the frame: no width, or wholly left or right of it, all of which
+// leave no pixel between the clipped ends.
+[[gnu::always_inline]] inline bool rowRun(int32_t y, int32_t left, int32_t right,
+                                          RenderTarget target, RowRun& run) {
+    int32_t first = left < 0 ? 0 : left;
+    int32_t end = right > kFrameWidth ? kFrameWidth : right;
+    if (end <= first) return false;
     int32_t offset = y * kFrameWidth + first;
-    run = {right.x - left.x, first - left.x, end - first, target.pixels + offset,
-           target.depth + offset};
+    run = {right - left, first - left,           end - first,          y, end,
+           offset,       target.pixels + offset, target.depth + offset};
     return true;
+}
+
+// The run of row y (inside 0..674) between columns xa and xb in either order, each with
+// what goes with it (`a` and `b`, exchanged when the columns are); false when the columns
+// are equal or nothing of the row is inside the frame.
+template <typename Value>
+[[gnu::always_inline]] inline bool orderedRowRun(int32_t y, int32_t xa, Value& a, int32_t xb,
+                                                 Value& b, RenderTarget target, RowRun& run) {
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(a, b);
+    }
+    return rowRun(y, xa, xb, target, run);
+}
+
+// The ends of row y ordered so that `left` has the smaller column (`End` has it in `x`),
+// and the row clipped into `run`; false when nothing is left to draw: rows outside
+// 0..674, equal columns, L >= 1200 and R <= 0. Columns are floors of 24.8 positions, so
+// their difference fits 32 bits.
+template <typename End>
+bool beginSpan(int32_t y, End& left, End& right, RenderTarget target, RowRun& run) {
+    return rowInFrame(y) && orderedRowRun(y, left.x, left, right.x, right, target, run);
 }
 
 // The per-pixel increment of an attribute across a span, truncating toward zero, with
@@ -142,46 +171,27 @@ constexpr int32_t spanStep(int32_t left, int32_t right, int32_t width, int32_t o
     return int32_t(difference / width);
 }
 
-// An attribute moved `pixels` increments along, as the left clip needs.
-constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t pixels) {
-    return int32_t(int64_t(value) + int64_t(step) * pixels);
+// `value` moved on by `n` increments, modulo 2^32 like the step-by-step sums: rows an
+// edge jumps over, or pixels the left clip cuts off.
+constexpr int32_t advancedBy(int32_t value, int32_t step, int32_t n) {
+    return wrapAdd(value, wrapMul(step, n));
 }
 
-// Exact truncating division by a multiply, for the per-edge and per-span increments.
-//
-// The reciprocal of d is taken four units in the last place above the rounded 1/d, so it
-// lies between (1/d)(1 + 2^-52) and (1/d)(1 + 2^-49). For |n| <= 2^48 the rounded product
-// n * r then lies strictly beyond n/d (away from zero) but short of n/d + sign(n)/d,
-// while the next integer beyond n/d is at least 1/d away; truncating the product gives
-// exactly the truncated quotient n / d.
-constexpr double reciprocalAbove(int32_t divisor) {
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0 / divisor) + 4);
-}
+// The column every fast edge steps: 24.8 at the current row, and its increment per row,
+// truncating toward zero.
+struct EdgeColumn {
+    int32_t x24_8, xStep24_8;
 
-// The reciprocals of the divisors below this come from a table built at compile time:
-// entry d holds reciprocalAbove(d). Span widths and edge heights are nearly always in it.
-constexpr int32_t kReciprocalTableSize = 2048;
-
-// The multiplier that divideTruncating needs for `divisor` >= 1.
-inline double divisionReciprocal(int32_t divisor) {
-    static constexpr std::array<double, kReciprocalTableSize> table = [] {
-        std::array<double, kReciprocalTableSize> t{};
-        for (int32_t d = 1; d < kReciprocalTableSize; ++d) t[d] = reciprocalAbove(d);
-        return t;
-    }();
-    return divisor < kReciprocalTableSize ? table[divisor] : reciprocalAbove(divisor);
-}
-
-// n / d truncated toward zero and taken modulo 2^32, for |n| <= 2^48, from
-// reciprocal = divisionReciprocal(d).
-inline int32_t divideTruncating(int64_t n, double reciprocal) {
-    return int32_t(int64_t(double(n) * reciprocal));
-}
-
-// `value` moved on by `rows` increments, modulo 2^32 like the row-by-row sums.
-constexpr int32_t skipped(int32_t value, int32_t step, int32_t rows) {
-    return wrapAdd(value, wrapMul(step, rows));
-}
+    // At `from`, not moving: an edge of no rows.
+    static EdgeColumn at(ScreenPoint from) { return {screenX(from) * kOne24_8, 0}; }
+    // From `from` to `to`, with reciprocal = divisionReciprocal(rows) of the rows between.
+    static EdgeColumn along(ScreenPoint from, ScreenPoint to, double reciprocal) {
+        int32_t span24_8 = (int32_t(screenX(to)) - screenX(from)) * kOne24_8;
+        return {screenX(from) * kOne24_8, divideTruncating(span24_8, reciprocal)};
+    }
+    void advance() { x24_8 = wrapAdd(x24_8, xStep24_8); }
+    void skip(int32_t rows) { x24_8 = advancedBy(x24_8, xStep24_8, rows); }
+};
 
 // The rows of a triangle as walkTriangle visits them, but only those inside 0..674: the
 // edges jump over the rows above the frame in one step (k increments added at once are
@@ -225,32 +235,6 @@ void walkVisibleRows(const Vertex corners[3], Row row) {
         longEdge.advance();
         shortEdge.advance();
     }
-}
-
-// The pixels of one row between columns left < right, clipped to the frame.
-struct RowRun {
-    int32_t width;      // right - left before clipping: the divisor of the increments
-    int32_t clipped;    // columns cut off left of 0
-    int32_t count;      // pixels visited
-    bool tailInBuffer;  // a whole group of four at the last visited pixels stays inside
-                        // the buffers (it may run into the next row)
-    uint32_t* pixels;   // the first visited pixel
-    int32_t* depth;     // and its depth entry
-};
-
-// The run of row y (inside 0..674) from column left to right (left < right); false when
-// nothing of it is inside the frame.
-inline bool rowRun(int32_t y, int32_t left, int32_t right, RenderTarget target, RowRun& run) {
-    if (left >= kFrameWidth || right <= 0) return false;
-    int32_t first = left < 0 ? 0 : left;
-    int32_t end = right > kFrameWidth ? kFrameWidth : right;
-    int32_t offset = y * kFrameWidth + first;
-    // On any row but the last, or three columns short of the last row's end, a group of
-    // four starting at any visited pixel stays inside the buffers.
-    bool tailInBuffer = y + 1 < kFrameHeight || end <= kFrameWidth - 4;
-    run = {right - left, first - left,           end - first,
-           tailInBuffer, target.pixels + offset, target.depth + offset};
-    return true;
 }
 
 }  // namespace raster_detail

@@ -61,8 +61,7 @@ struct BumpTextureVertex {
 // One colour (top byte forced to 0xFF), 16.16 depth: depths of 5000 or more never show.
 void drawFlatTriangle(const FlatVertex v[3], uint32_t colour, RenderTarget target);
 // One colour (top byte forced to 0xFF), float depth against a buffer cleared to 6000.1.
-void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour,
-                                RenderTarget target);
+void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour, RenderTarget target);
 // Interpolated colour, 24.8 depth; pixels 0xFF000000 | RGB.
 void drawGouraudTriangle(const GouraudVertex v[3], RenderTarget target);
 // Affine texels of `map`, copied whole. Faces with a coordinate of 512 or more are skipped.
@@ -78,5 +77,4 @@ void drawDoubleTextureTriangle(const BumpVertex v[3], const uint32_t* highlight,
                                const uint32_t* texture, RenderTarget target);
 // The bump light times a texture texel.
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
-                             const uint8_t* heights, const uint32_t* texture,
-                             RenderTarget target);
+                             const uint8_t* heights, const uint32_t* texture, RenderTarget target);

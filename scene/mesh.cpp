@@ -11,9 +11,12 @@ constexpr Float3 kTetrahedronVertices[4] = {
     {-1.0f, -1.0f, 1.0f}, {1.0f, -1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, -1.0f, -1.0f}};
 constexpr Face kTetrahedronFaces[4] = {{0, 2, 1}, {3, 2, 0}, {1, 2, 3}, {0, 1, 3}};
 // Stored with the tetrahedron; computeTexCoords() replaces it before any frame shows it.
+// Three corners to a face, two faces to a line.
+// clang-format off
 constexpr TexCoord kTetrahedronTexCoords[12] = {
     {1, 256}, {511, 511}, {511, 1}, {1, 256}, {511, 511}, {511, 1},
     {1, 256}, {511, 511}, {511, 1}, {1, 256}, {511, 511}, {511, 1}};
+// clang-format on
 
 // True where the next 32 bits of a stored table are the all-ones end word.
 bool endWordAt(const void* p) {
@@ -24,7 +27,9 @@ bool endWordAt(const void* p) {
 
 }  // namespace
 
-// The last entry of each table carries the end word in its first four bytes.
+// The last entry of each table carries the end word in its first four bytes. The columns
+// line up so that a vertex or face can be found by its number.
+// clang-format off
 const ShortVertex builtInShapeVertices[kBuiltInVertexCount + 1] = {
     {125, 175, 0},   {175, 175, 0},   {212, 212, 0},   {250, 175, 0},    // 0-3
     {300, 175, 0},   {325, 200, 0},   {325, 250, 0},   {300, 300, 0},    // 4-7
@@ -67,15 +72,22 @@ const Face builtInShapeFaces[kBuiltInFaceCount + 1] = {
     {58, 59, 67}, {59, 60, 68}, {60, 61, 68}, {61, 62, 69}, {62, 63, 69}, {63, 64, 52},
     {52, 64, 70}, {54, 65, 71}, {56, 66, 72}, {58, 67, 73}, {68, 60, 74}, {69, 62, 75},
     {0xFFFF, 0xFFFF, 0}};
+// clang-format on
 
-const Mesh& mesh() { return store; }
-Mesh& meshForWriting() { return store; }
+const Mesh& mesh() {
+    return store;
+}
+Mesh& meshForWriting() {
+    return store;
+}
 
 void writeVertexEndWord(Mesh& m) {
     std::memcpy(&m.vertices[m.vertexCount], &kEndWord, sizeof kEndWord);
 }
 
-void writeFaceEndWord(Mesh& m) { std::memcpy(&m.faces[m.faceCount], &kEndWord, sizeof kEndWord); }
+void writeFaceEndWord(Mesh& m) {
+    std::memcpy(&m.faces[m.faceCount], &kEndWord, sizeof kEndWord);
+}
 
 void loadBuiltInShape() {
     Mesh& m = store;

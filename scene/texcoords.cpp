@@ -3,20 +3,17 @@
 #include <cmath>
 #include <numbers>
 
+#include "scene/rounding.h"
+
 namespace {
 
 // Coordinates are texels of a 512-wide map centred on 256: -1..1 maps onto 0..512.
 constexpr double kHalfMap = 256.0;
 
-// Nearest integer, ties to even (lrint under the default rounding mode); a value that
-// does not fit a signed 16-bit integer (or is not a number) becomes -32768, whose bits the
-// unsigned field keeps.
+// Nearest integer, ties to even; a value that does not fit a signed 16-bit integer (or is
+// not a number) becomes -32768, whose bits the unsigned field keeps.
 uint16_t roundToTexel(double value) {
-    constexpr uint16_t kOutOfRange = 0x8000;
-    if (!(std::fabs(value) <= 32768.0)) return kOutOfRange;
-    const long r = std::lrint(value);
-    if (r > 32767) return kOutOfRange;
-    return uint16_t(int16_t(r));
+    return uint16_t(roundToShort(value));
 }
 
 }  // namespace

@@ -22,4 +22,6 @@ struct TexCoord {
 constexpr uint32_t kEndWord = 0xFFFFFFFFu;
 
 // u in the low half, v in the high half, as the drawers take coordinate pairs.
-constexpr uint32_t packTexCoord(TexCoord t) { return uint32_t(t.u) | uint32_t(t.v) << 16; }
+constexpr uint32_t packTexCoord(TexCoord t) {
+    return uint32_t(t.u) | uint32_t(t.v) << 16;
+}

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "scene/rounding.h"
+
 namespace {
 
 alignas(16) uint32_t diffuse[kMapTexels];
@@ -20,12 +22,6 @@ constexpr double kSpotGain = double(1.05f);
 // without the library call); NaN and values beyond 32 bits give INT32_MIN.
 int32_t roundToInt32(double x) {
     return _mm_cvtsd_si32(_mm_set_sd(x));
-}
-
-// A result that does not fit 16 bits becomes -32768.
-int32_t roundToInt16(double x) {
-    int32_t r = roundToInt32(x);
-    return r < -32768 || r > 32767 ? -32768 : r;
 }
 
 // Byte-wise maximum of two colours.
@@ -159,8 +155,8 @@ void buildHighlightMap() {
         const Light& light = lights()[k];
         // Offsets from the spot, rounded to 16 bits; z plays no part.
         for (int i = 0; i < kMapSize; ++i) {
-            spotX[i] = roundToInt16((i - 256) - 256.0 * double(light.direction.x));
-            spotY[i] = roundToInt16((i - 256) - 256.0 * double(light.direction.y));
+            spotX[i] = roundToShort((i - 256) - 256.0 * double(light.direction.x));
+            spotY[i] = roundToShort((i - 256) - 256.0 * double(light.direction.y));
         }
         // The offsets grow with the column, so the columns of the spot's square form
         // one run.

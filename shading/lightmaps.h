@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
+#include "raster/raster.h"
 #include "scene/types.h"
 #include "shading/lights.h"
-
-constexpr int kMapSize = 512;
-constexpr int kMapTexels = kMapSize * kMapSize;
 
 // 0x00RRGGBB a light gives at intensity 0..1 (ambient + I diffuse + I^8 or I^64 specular,
 // scaled so that I = 1 gives the specular colour).

@@ -23,7 +23,6 @@ constexpr uint32_t kWireBackground = 0x00FFFFFFu;
 constexpr double kWireScale = 100.0;
 constexpr int kWireCentre = 256;
 constexpr int kSmoothPasses = 4;
-constexpr uint32_t kIndexMask = kMapTexels - 1;  // neighbours wrap on the linear index
 
 // Nearest, ties to even, reduced to its low nine bits so that lines wrap around the map.
 int32_t wireCoord(float c) {
@@ -75,10 +74,10 @@ void smoothHeights(uint8_t* h, int passes) {
     for (int pass = 0; pass < passes; ++pass) {
         // In place: left and upper neighbours already hold this pass's values, right and
         // lower ones the previous pass's, except where the last row wraps into the first.
-        uint32_t left = h[kIndexMask];
+        uint32_t left = h[kMapIndexMask];
         for (uint32_t i = 0; i < uint32_t(kMapTexels); ++i) {
-            uint32_t sum = left + h[(i + 1) & kIndexMask] + h[(i - kMapSize) & kIndexMask] +
-                           h[(i + kMapSize) & kIndexMask];
+            uint32_t sum = left + h[(i + 1) & kMapIndexMask] + h[(i - kMapSize) & kMapIndexMask] +
+                           h[(i + kMapSize) & kMapIndexMask];
             left = sum >> 2;
             h[i] = uint8_t(left);
         }

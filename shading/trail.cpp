@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "raster/raster.h"
+
 namespace {
 
-constexpr int kWidth = 1200;                       // pixels per row, as the frame buffer
+constexpr int kWidth = kFrameWidth;                // pixels per row
 constexpr int kGroupPixels = 4;                    // one 16-byte group
 constexpr int kRowGroups = kWidth / kGroupPixels;  // 300
 constexpr int kGroupBytes = 16;

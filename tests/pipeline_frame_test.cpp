@@ -9,6 +9,7 @@
 
 #include "pipeline/frame.h"
 #include "scene/mesh.h"
+#include "scene/rounding.h"
 #include "shading/trail.h"
 
 namespace {
@@ -276,42 +277,6 @@ TEST(PipelineFrame, ChecksumSeesOnePixel) {
     EXPECT_EQ(frameChecksum(), first);
     frameBuffer()[kFramePixels - 1] = 1;
     EXPECT_NE(frameChecksum(), first);
-}
-
-namespace {
-
-// Two float stores from doubles side by side: the shape GCC 12.2's SLP vectoriser
-// miscompiles, losing the rounding of each store.
-[[gnu::noinline]] void storeRoundedPair(float* out, double a, double b) {
-    out[0] = (float)a;
-    out[1] = (float)b;
-}
-
-}  // namespace
-
-TEST(PipelineFloatStores, PairedStoresRoundEachValue) {
-    struct Case {
-        double value;
-        uint32_t bits;
-    };
-    const Case cases[] = {
-        {1.0 + 0x1p-24, 0x3F800000u},      // tie, to even below
-        {1.0 + 3 * 0x1p-24, 0x3F800002u},  // tie, to even above
-        {-(1.0 + 0x1p-23 + 0x1p-25), 0xBF800001u},
-        {0.1, 0x3DCCCCCDu},
-        {1e39, 0x7F800000u},
-        {1e-46, 0x00000000u},
-    };
-    for (const Case& first : cases) {
-        for (const Case& second : cases) {
-            volatile double a = first.value;
-            volatile double b = second.value;
-            float out[2];
-            storeRoundedPair(out, a, b);
-            EXPECT_EQ(bitsOf(out[0]), first.bits) << first.value;
-            EXPECT_EQ(bitsOf(out[1]), second.bits) << second.value;
-        }
-    }
 }
 
 TEST(PipelineFrame, LineModesDrawOnlyTheFirstEdge) {

@@ -22,11 +22,6 @@ std::vector<uint32_t> indexMap(uint32_t topByte) {
     return map;
 }
 
-// mapCoordFromNormal of a non-axial normal is only known once the light maps are real.
-bool mapCoordsAvailable() {
-    return mapCoordFromNormal({1, 0, 0}).u == 510;
-}
-
 ProjectedFace faceOf(uint16_t i0, uint16_t i1, uint16_t i2) {
     ProjectedFace f;
     const uint16_t index[3] = {i0, i1, i2};
@@ -96,7 +91,6 @@ TEST(PipelineCorners, ColourSplitsTheDiffuseTexelAtTheNormal) {
 }
 
 TEST(PipelineCorners, GouraudReadsColumnFromXRowFromY) {
-    if (!mapCoordsAvailable()) GTEST_SKIP() << "mapCoordFromNormal is still a placeholder";
     const std::vector<uint32_t> map = indexMap(0);
     const Float3 normals[1] = {{0.2f, -0.6f, -0.77f}};
     const CornerSources src = {normals, nullptr, map.data()};
@@ -113,7 +107,6 @@ TEST(PipelineCorners, GouraudReadsColumnFromXRowFromY) {
 }
 
 TEST(PipelineCorners, NormalCoordinatesFollowTheCornersVertex) {
-    if (!mapCoordsAvailable()) GTEST_SKIP() << "mapCoordFromNormal is still a placeholder";
     const Float3 normals[3] = {{1, 0, 0}, {0, 0, 0.5f}, {-1, 0, 0}};
     const TexCoord texCoords[3] = {{1, 2}, {3, 4}, {5, 6}};
     const CornerSources src = {normals, texCoords, nullptr};

@@ -141,13 +141,46 @@ TEST_F(EventTest, HeadlessWindowHasNoDialog) {
     EXPECT_EQ(path[0], '\0');
 }
 
+// Takes a variable out of the environment and puts it back as it was, so that the tests
+// after this one still find their display.
+class UnsetVariable {
+   public:
+    explicit UnsetVariable(const char* name) : name_(name) {
+        const char* value = std::getenv(name);
+        had_ = value != nullptr;
+        if (had_) saved_ = value;
+        unsetenv(name);
+    }
+    ~UnsetVariable() {
+        if (had_) setenv(name_, saved_.c_str(), 1);
+    }
+    UnsetVariable(const UnsetVariable&) = delete;
+    UnsetVariable& operator=(const UnsetVariable&) = delete;
+
+   private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 TEST(FileDialog, UnavailableWithoutADisplay) {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    char path[260] = "stale";
-    EXPECT_EQ(platform::chooseModelFile(path, sizeof path), platform::ChooseResult::Unavailable);
-    EXPECT_EQ(path[0], '\0');
-    EXPECT_EQ(platform::chooseModelFile(path, 0), platform::ChooseResult::Unavailable);
+    const char* before = std::getenv("DISPLAY");
+    const std::string display = before ? before : "";
+    {
+        const UnsetVariable noX("DISPLAY");
+        const UnsetVariable noWayland("WAYLAND_DISPLAY");
+        char path[260] = "stale";
+        EXPECT_EQ(platform::chooseModelFile(path, sizeof path),
+                  platform::ChooseResult::Unavailable);
+        EXPECT_EQ(path[0], '\0');
+        EXPECT_EQ(platform::chooseModelFile(path, 0), platform::ChooseResult::Unavailable);
+    }
+    // The tests that follow in this process see the display they started with.
+    const char* after = std::getenv("DISPLAY");
+    EXPECT_EQ(after != nullptr, before != nullptr);
+    if (after) {
+        EXPECT_EQ(display, after);
+    }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ int32_t at24_8(int32_t from, int32_t to, int32_t i, int32_t n) {
 }  // namespace
 
 TEST(RasterLineSteps, EveryCountWithTheWidestDifferences) {
-    std::vector<uint32_t> map(kTexMapTexels);
+    std::vector<uint32_t> map(kMapTexels);
     for (uint32_t i = 0; i < map.size(); ++i) map[i] = i;
     struct Ends {
         int16_t z0, z1;
@@ -67,7 +67,7 @@ TEST(RasterLineSteps, EveryCountWithTheWidestDifferences) {
                 const uint32_t u = uint32_t(at24_8(e.u0, e.u1, i, n)) >> 8;
                 const uint32_t v = uint32_t(at24_8(e.u1, e.u0, i, n)) >> 8;
                 ASSERT_EQ(t.depth[row + i], z) << n << " " << i;
-                ASSERT_EQ(t.pixels[row + i], map[(v * 512 + u) % kTexMapTexels]) << n << " " << i;
+                ASSERT_EQ(t.pixels[row + i], map[(v * 512 + u) % kMapTexels]) << n << " " << i;
             }
             std::fill_n(g.depth.begin() + row, kFrameWidth, kClearDepth);
             std::fill_n(t.depth.begin() + row, kFrameWidth, kClearDepth);

@@ -53,7 +53,7 @@ bool operator==(const Buffers& l, const Buffers& r) {
 
 // A map whose texels are all different and carry a top byte.
 std::vector<uint32_t> numberedMap() {
-    std::vector<uint32_t> map(kTexMapTexels);  // exact size: ASan sees any read past it
+    std::vector<uint32_t> map(kMapTexels);  // exact size: ASan sees any read past it
     for (uint32_t i = 0; i < map.size(); ++i) map[i] = 0xC0000000u | i;
     return map;
 }
@@ -141,7 +141,7 @@ void modelTextured(const TexturedLineEnd& p, const TexturedLineEnd& q, const uin
         stored = z;
         uint32_t u = lerp24_8(a.u, b.u, i, n) >> 8;
         uint32_t v = lerp24_8(a.v, b.v, i, n) >> 8;
-        out.pixels[Buffers::kGuard + y * kFrameWidth + x] = map[(v * 512 + u) % kTexMapTexels];
+        out.pixels[Buffers::kGuard + y * kFrameWidth + x] = map[(v * 512 + u) % kMapTexels];
     });
 }
 

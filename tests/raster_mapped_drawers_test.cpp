@@ -164,7 +164,7 @@ TEST(RasterMappedGouraudTextured, ChannelIsTexelTimesColourShiftedBy8) {
         {0x00804020, 255, 128, 2, 0x007F2000},
     };
     for (const Case& c : cases) {
-        std::vector<uint32_t> texture(kTexMapTexels, c.texel);
+        std::vector<uint32_t> texture(kMapTexels, c.texel);
         Frame frame;
         drawUniformGouraudTextured(frame, texture, c.r, c.g, c.b, 0, 0);
         EXPECT_EQ(frame.pixel(15, 15), c.expected) << std::hex << c.texel;
@@ -175,7 +175,7 @@ TEST(RasterMappedGouraudTextured, ChannelIsTexelTimesColourShiftedBy8) {
 // Blue rises one unit per column across each row and green one unit per row down the left
 // edge: the colour steps along edges and spans by truncated 24.8 divisions.
 TEST(RasterMappedGouraudTextured, ColourStepsAlongEdgesAndSpans) {
-    std::vector<uint32_t> texture(kTexMapTexels, 0x00FFFFFF);
+    std::vector<uint32_t> texture(kMapTexels, 0x00FFFFFF);
     GouraudTexturedVertex v[3] = {{packScreenPoint(0, 0), 50, 0, 0, 0, 0, 0},
                                   {packScreenPoint(255, 0), 50, 0, 0, 255, 0, 0},
                                   {packScreenPoint(0, 255), 50, 0, 255, 0, 0, 0}};
@@ -311,10 +311,10 @@ TEST(RasterMappedEdges, CoordinatesAdvance255Over256OfTheirSlopeButGouraudTextur
 // slopes of every pixel of a face whose texture coordinate is (40, 60) throughout.
 void setNeighbours(Maps& maps, int at, int left, int right, int above, int below) {
     std::fill(maps.heights.begin(), maps.heights.end(), uint8_t(0));
-    maps.heights[(at - 1) & kTexIndexMask] = uint8_t(left);
-    maps.heights[(at + 1) & kTexIndexMask] = uint8_t(right);
-    maps.heights[(at - 512) & kTexIndexMask] = uint8_t(above);
-    maps.heights[(at + 512) & kTexIndexMask] = uint8_t(below);
+    maps.heights[(at - 1) & kMapIndexMask] = uint8_t(left);
+    maps.heights[(at + 1) & kMapIndexMask] = uint8_t(right);
+    maps.heights[(at - 512) & kMapIndexMask] = uint8_t(above);
+    maps.heights[(at + 512) & kMapIndexMask] = uint8_t(below);
 }
 
 void drawUniformBump(Frame& frame, const Maps& maps, uint16_t tu, uint16_t tv, uint16_t nu,

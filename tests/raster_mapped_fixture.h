@@ -25,9 +25,9 @@ struct Frame {
 
 // The three maps, each exactly 512 x 512.
 struct Maps {
-    std::vector<uint32_t> texture = std::vector<uint32_t>(kTexMapTexels, 0);
-    std::vector<uint32_t> highlight = std::vector<uint32_t>(kTexMapTexels, 0);
-    std::vector<uint8_t> heights = std::vector<uint8_t>(kTexMapTexels, 0);
+    std::vector<uint32_t> texture = std::vector<uint32_t>(kMapTexels, 0);
+    std::vector<uint32_t> highlight = std::vector<uint32_t>(kMapTexels, 0);
+    std::vector<uint8_t> heights = std::vector<uint8_t>(kMapTexels, 0);
 
     void randomise(uint32_t seed) {
         std::mt19937 rng(seed);
@@ -45,7 +45,7 @@ inline uint32_t byteProduct(uint32_t a, uint32_t b) {
 }
 
 inline int texel(int column, int row) {
-    return row * kTexMapSize + column;
+    return row * kMapSize + column;
 }
 
 // A corner in drawer-neutral terms: position, depth and two attribute seeds that each

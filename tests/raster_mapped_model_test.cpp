@@ -1,6 +1,7 @@
-// The map-combining drawers against a plain model of their rules: spans stepped one pixel at a
-// time with 64-bit and scalar single-precision divisions, and triangles walked one row at a
-// time, each row handed to the drawer's own span. The drawers take many shortcuts (faces
+// The map-combining drawers against a plain model of their rules: spans against their
+// pixel-by-pixel twins (one pixel at a time with 64-bit and scalar single-precision
+// divisions), and triangles walked one row at a time, each row handed to the drawer's own
+// span. The drawers take many shortcuts (faces
 // ordered by side, rows in groups of four, heights read a word at a time, divisions in other
 // precisions proven exact); this is where they must all land on the same bits.
 #include <emmintrin.h>
@@ -22,107 +23,12 @@ namespace {
 int32_t wrapAdd(int32_t a, int32_t b) {
     return int32_t(uint32_t(a) + uint32_t(b));
 }
-int32_t truncatedStep(int32_t left, int32_t right, int width) {
-    return int32_t((int64_t(right) - left) / width);
-}
-// round((right - left) / width) in single precision, the difference taken modulo 2^32.
-int32_t roundedStep(int32_t left, int32_t right, int width) {
-    __m128 difference = _mm_cvtsi32_ss(_mm_setzero_ps(), int32_t(uint32_t(right) - uint32_t(left)));
-    return _mm_cvtss_si32(_mm_div_ss(difference, _mm_cvtsi32_ss(_mm_setzero_ps(), width)));
-}
-uint32_t texelAt(int32_t u24_8, int32_t v24_8) {
-    return (uint32_t(v24_8 >> 8) * 512 + uint32_t(u24_8 >> 8)) & (kTexMapTexels - 1);
-}
-
 // A span end: column and N 24.8 values, depth first.
 template <int N>
 struct ModelEnd {
     int x;
     int32_t value[N];
 };
-
-// Orders, refuses and clips a span as every span does, then calls pixel(at, values) for each
-// pixel left to right; rounded[k] tells which values step by rounded quotients.
-template <int N, typename Pixel>
-void modelSpan(int y, ModelEnd<N> a, ModelEnd<N> b, const bool (&rounded)[N], Pixel pixel) {
-    if (y < 0 || y >= kFrameHeight || a.x == b.x) return;
-    if (a.x > b.x) std::swap(a, b);
-    if (a.x >= kFrameWidth || b.x <= 0) return;
-    const int width = b.x - a.x;
-    int32_t step[N], value[N];
-    const int clipped = a.x < 0 ? -a.x : 0;
-    for (int k = 0; k < N; ++k) {
-        step[k] = rounded[k] ? roundedStep(a.value[k], b.value[k], width)
-                             : truncatedStep(a.value[k], b.value[k], width);
-        value[k] = int32_t(uint32_t(a.value[k]) + uint32_t(step[k]) * uint32_t(clipped));
-    }
-    for (int x = a.x + clipped; x < std::min(b.x, kFrameWidth); ++x) {
-        pixel(y * kFrameWidth + x, value);
-        for (int k = 0; k < N; ++k) value[k] = wrapAdd(value[k], step[k]);
-    }
-}
-
-// The bump light at height texel (hu, hv) and normal position (nu, nv); 0 off the map.
-uint32_t modelBumpLight(const Maps& m, int32_t hu, int32_t hv, int32_t nu, int32_t nv) {
-    const uint32_t at = texelAt(hu, hv), mask = kTexMapTexels - 1;
-    int slopeX = m.heights[(at - 1) & mask] - m.heights[(at + 1) & mask];
-    int slopeY = m.heights[(at - 512) & mask] - m.heights[(at + 512) & mask];
-    uint32_t column = uint32_t(slopeX) + (uint32_t(nv) >> 8);
-    uint32_t row = uint32_t(slopeY) + (uint32_t(nu) >> 8);
-    return column < 512 && row < 512 ? m.highlight[row * 512 + column] : 0;
-}
-
-// Each channel of the texel times the colour's integer part as the drawer's 16-bit lanes take
-// it: the integer part saturated to 16 bits, the product cut to 16 bits, shifted right by 8.
-uint32_t modelShade(uint32_t texel, const int32_t bgr24_8[3]) {
-    uint32_t out = 0;
-    for (int c = 0; c < 3; ++c) {
-        int32_t weight = std::clamp(bgr24_8[c] >> 8, INT16_MIN, INT16_MAX);
-        uint16_t product = uint16_t(int32_t((texel >> (8 * c)) & 255) * weight);
-        out |= uint32_t(product >> 8) << (8 * c);
-    }
-    return out;
-}
-
-// One model span per drawer, with the values of the drawer's span ends in their order.
-void modelGouraudTexturedSpan(int y, const ModelEnd<6>& a, const ModelEnd<6>& b, const Maps& m,
-                              RenderTarget t) {
-    static constexpr bool kRounded[6] = {};
-    modelSpan<6>(y, a, b, kRounded, [&](int at, const int32_t* v) {  // z, b, g, r, u, v
-        if (v[0] >= t.depth[at]) return;
-        t.pixels[at] = modelShade(m.texture[texelAt(v[4], v[5])], v + 1);
-        t.depth[at] = v[0];
-    });
-}
-void modelDoubleTextureSpan(int y, const ModelEnd<5>& a, const ModelEnd<5>& b, const Maps& m,
-                            RenderTarget t) {
-    static constexpr bool kRounded[5] = {false, true, true, true, true};
-    modelSpan<5>(y, a, b, kRounded, [&](int at, const int32_t* v) {  // z, tu, tv, nu, nv
-        if (v[0] >= t.depth[at]) return;
-        t.pixels[at] =
-            byteProduct(m.texture[texelAt(v[1], v[2])], m.highlight[texelAt(v[3], v[4])]);
-        t.depth[at] = v[0];
-    });
-}
-void modelBumpSpan(int y, const ModelEnd<5>& a, const ModelEnd<5>& b, const Maps& m,
-                   RenderTarget t) {
-    static constexpr bool kRounded[5] = {false, true, true, true, true};
-    modelSpan<5>(y, a, b, kRounded, [&](int at, const int32_t* v) {  // z, tu, tv, nu, nv
-        if (v[0] >= t.depth[at]) return;
-        t.pixels[at] = modelBumpLight(m, v[1], v[2], v[3], v[4]);
-        t.depth[at] = v[0];
-    });
-}
-void modelBumpTextureSpan(int y, const ModelEnd<7>& a, const ModelEnd<7>& b, const Maps& m,
-                          RenderTarget t) {
-    static constexpr bool kRounded[7] = {true, true, true, true, true, true, true};
-    modelSpan<7>(y, a, b, kRounded, [&](int at, const int32_t* v) {  // z, hu, hv, nu, nv, tu, tv
-        if (v[0] >= t.depth[at]) return;
-        uint32_t light = modelBumpLight(m, v[1], v[2], v[3], v[4]);
-        t.pixels[at] = light == 0 ? 0 : byteProduct(light, m.texture[texelAt(v[5], v[6])]);
-        t.depth[at] = v[0];
-    });
-}
 
 // The drawers' spans with model ends.
 void gouraudTexturedSpanOf(int y, const ModelEnd<6>& a, const ModelEnd<6>& b, const Maps& m,
@@ -151,6 +57,33 @@ void bumpTextureSpanOf(int y, const ModelEnd<7>& a, const ModelEnd<7>& b, const 
         return BumpTextureSpanEnd{e.x, v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
     };
     bumpTextureSpan(y, end(a), end(b), m.highlight.data(), m.heights.data(), m.texture.data(), t);
+}
+
+// Their pixel-by-pixel twins with model ends.
+void gouraudTexturedTwinOf(int y, const ModelEnd<6>& a, const ModelEnd<6>& b, const Maps& m,
+                           RenderTarget t) {
+    auto end = [](const ModelEnd<6>& e) {
+        const int32_t* v = e.value;
+        return GouraudTexturedSpanEnd{e.x, v[0], v[1], v[2], v[3], v[4], v[5]};
+    };
+    gouraudTexturedSpanScalar(y, end(a), end(b), m.texture.data(), t);
+}
+void doubleTextureTwinOf(int y, const ModelEnd<5>& a, const ModelEnd<5>& b, const Maps& m,
+                         RenderTarget t) {
+    doubleTextureSpanScalar(y, mapSpanEndOf(a), mapSpanEndOf(b), m.highlight.data(),
+                            m.texture.data(), t);
+}
+void bumpTwinOf(int y, const ModelEnd<5>& a, const ModelEnd<5>& b, const Maps& m, RenderTarget t) {
+    bumpSpanScalar(y, mapSpanEndOf(a), mapSpanEndOf(b), m.highlight.data(), m.heights.data(), t);
+}
+void bumpTextureTwinOf(int y, const ModelEnd<7>& a, const ModelEnd<7>& b, const Maps& m,
+                       RenderTarget t) {
+    auto end = [](const ModelEnd<7>& e) {
+        const int32_t* v = e.value;
+        return BumpTextureSpanEnd{e.x, v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+    };
+    bumpTextureSpanScalar(y, end(a), end(b), m.highlight.data(), m.heights.data(), m.texture.data(),
+                          t);
 }
 
 void fillRandomly(Frame& a, Frame& b, std::mt19937& rng, int32_t depthLimit) {
@@ -222,16 +155,16 @@ void expectSpansMatchModel(Span span, Model model, uint32_t seed) {
 }
 
 TEST(RasterMappedModel, GouraudTexturedSpanMatchesItsRules) {
-    expectSpansMatchModel<6>(gouraudTexturedSpanOf, modelGouraudTexturedSpan, 41);
+    expectSpansMatchModel<6>(gouraudTexturedSpanOf, gouraudTexturedTwinOf, 41);
 }
 TEST(RasterMappedModel, DoubleTextureSpanMatchesItsRules) {
-    expectSpansMatchModel<5>(doubleTextureSpanOf, modelDoubleTextureSpan, 43);
+    expectSpansMatchModel<5>(doubleTextureSpanOf, doubleTextureTwinOf, 43);
 }
 TEST(RasterMappedModel, BumpSpanMatchesItsRules) {
-    expectSpansMatchModel<5>(bumpSpanOf, modelBumpSpan, 45);
+    expectSpansMatchModel<5>(bumpSpanOf, bumpTwinOf, 45);
 }
 TEST(RasterMappedModel, BumpTextureSpanMatchesItsRules) {
-    expectSpansMatchModel<7>(bumpTextureSpanOf, modelBumpTextureSpan, 47);
+    expectSpansMatchModel<7>(bumpTextureSpanOf, bumpTextureTwinOf, 47);
 }
 
 // A long row of a bump span whose height texels run along the map's first row, then its last:
@@ -245,14 +178,14 @@ TEST(RasterMappedModel, BumpRowsAlongTheWrappingMapRows) {
             ModelEnd<5> b{603, {1000, tu + 600 * 256, tv, 250 * 256, 260 * 256}};
             Frame drawn, modelled;
             bumpSpanOf(7, a, b, maps, drawn.target());
-            modelBumpSpan(7, a, b, maps, modelled.target());
+            bumpTwinOf(7, a, b, maps, modelled.target());
             EXPECT_EQ(firstDifference(drawn, modelled), "") << tu << " " << tv;
             bumpTextureSpanOf(7, {a.x, {1000, tu, tv, 200 * 256, 300 * 256, 5, 6}},
                               {b.x, {1000, tu + 600 * 256, tv, 250 * 256, 260 * 256, 7, 8}}, maps,
                               drawn.target());
-            modelBumpTextureSpan(7, {a.x, {1000, tu, tv, 200 * 256, 300 * 256, 5, 6}},
-                                 {b.x, {1000, tu + 600 * 256, tv, 250 * 256, 260 * 256, 7, 8}},
-                                 maps, modelled.target());
+            bumpTextureTwinOf(7, {a.x, {1000, tu, tv, 200 * 256, 300 * 256, 5, 6}},
+                              {b.x, {1000, tu + 600 * 256, tv, 250 * 256, 260 * 256, 7, 8}}, maps,
+                              modelled.target());
             EXPECT_EQ(firstDifference(drawn, modelled), "") << tu << " " << tv;
         }
     }

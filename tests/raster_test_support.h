@@ -108,15 +108,15 @@ class TestMap {
    public:
     // Every texel distinct, top bytes varied: texel i is a multiplicative hash of i.
     TestMap() {
-        for (int i = 0; i < kTexMapTexels; ++i) texels_.data()[i] = uint32_t(i) * 2654435761u + 1;
+        for (int i = 0; i < kMapTexels; ++i) texels_.data()[i] = uint32_t(i) * 2654435761u + 1;
     }
     const uint32_t* data() const { return texels_.data(); }
-    uint32_t& at(int u, int v) { return texels_.data()[v * kTexMapSize + u]; }
-    uint32_t at(int u, int v) const { return texels_.data()[v * kTexMapSize + u]; }
+    uint32_t& at(int u, int v) { return texels_.data()[v * kMapSize + u]; }
+    uint32_t at(int u, int v) const { return texels_.data()[v * kMapSize + u]; }
     bool guardsIntact() { return texels_.guardsIntact(); }
 
    private:
-    Guarded<uint32_t> texels_{kTexMapTexels, kTexMapSize * 4};
+    Guarded<uint32_t> texels_{kMapTexels, kMapSize * 4};
 };
 
 constexpr ScreenPoint at(int x, int y) {

@@ -53,7 +53,7 @@ TEST(RasterFlat, DepthOf5000OrMoreNeverShowsOnAClearedBuffer) {
     // depth stays below 5000.0 up to pixel 100.
     for (auto span : {flatSpan, flatSpanScalar}) {
         TestTarget s{0, kDepthClear16_16};
-        span(20, 0x123456, {0, 4990 << 16}, {200, 5010 << 16}, s.target());
+        span(20, {0, 4990 << 16}, {200, 5010 << 16}, 0x123456, s.target());
         EXPECT_NE(s.pixel(100, 20), 0u);
         EXPECT_EQ(s.pixel(101, 20), 0u);
         EXPECT_EQ(s.pixel(199, 20), 0u);
@@ -83,8 +83,8 @@ TEST(RasterFlatFloatDepth, AtEqualDepthTheFirstSpanKeepsGroupAndTailPixels) {
         TestTarget t{0, kDepthClearFloat};
         for (int w = 1; w <= 15; ++w) {
             FlatFloatEnd left{3, 1000.3f}, right{3 + w, 1200.7f};
-            span(w, 0x111111, left, right, t.target());
-            span(w, 0x222222, left, right, t.target());
+            span(w, left, right, 0x111111, t.target());
+            span(w, left, right, 0x222222, t.target());
             for (int x = 3; x < 3 + w; ++x) ASSERT_EQ(t.pixel(x, w), 0xFF111111u) << w << " " << x;
             EXPECT_EQ(t.pixel(3 + w, w), 0u);
         }
@@ -95,8 +95,8 @@ TEST(RasterFlatFloatDepth, AtEqualDepthTheFirstSpanKeepsGroupAndTailPixels) {
 TEST(RasterFlatFloatDepth, SpanAcrossColumnZeroStartsAtItsUnclippedDepth) {
     for (int cut : {1, 37}) {
         TestTarget clipped{0, kDepthClearFloat}, whole{0, kDepthClearFloat};
-        flatSpanFloatDepth(4, 0x1, {-cut, 100.0f}, {200 - cut, 3000.0f}, clipped.target());
-        flatSpanFloatDepth(4, 0x1, {0, 100.0f}, {200, 3000.0f}, whole.target());
+        flatSpanFloatDepth(4, {-cut, 100.0f}, {200 - cut, 3000.0f}, 0x1, clipped.target());
+        flatSpanFloatDepth(4, {0, 100.0f}, {200, 3000.0f}, 0x1, whole.target());
         for (int x = 0; x < 200 - cut; ++x) {
             float z = std::bit_cast<float>(clipped.depth(x, 4));
             ASSERT_NEAR(z, std::bit_cast<float>(whole.depth(x + cut, 4)), 1e-3f) << cut << " " << x;

@@ -99,8 +99,8 @@ TEST(RasterTriangleProperties, GouraudFacesStayInsideTheBuffers) {
 TEST(RasterTriangleProperties, TexturedFacesStayInsideTheBuffersAndTheMap) {
     TestMap map;
     // Texels carry a zero top byte, so a drawn pixel that is not one shows at once.
-    for (int v = 0; v < kTexMapSize; ++v) {
-        for (int u = 0; u < kTexMapSize; ++u) map.at(u, v) = 0x00FFFFFFu & (map.at(u, v) | 1);
+    for (int v = 0; v < kMapSize; ++v) {
+        for (int u = 0; u < kMapSize; ++u) map.at(u, v) = 0x00FFFFFFu & (map.at(u, v) | 1);
     }
     expectContained(
         kDepthClear16_16,

@@ -102,7 +102,7 @@ TEST(RasterSpans, FallingStepsTruncateTowardZero) {
     TestTarget t;
     gouraudSpan(0, {0, 5000, 1, 0, 0}, {300, 5000, 0, 0, 0}, t.target());
     texturedSpan(1, {0, 10 * 256, 0, 5000}, {300, 10 * 256 - 256, 0, 5000}, map.data(), t.target());
-    flatSpan(2, 0, {0, 1000 << 16}, {300, (1000 << 16) - 300 + 1}, t.target());
+    flatSpan(2, {0, 1000 << 16}, {300, (1000 << 16) - 300 + 1}, 0, t.target());
     for (int x = 0; x < 300; ++x) {
         ASSERT_EQ(t.pixel(x, 0), 0xFF010000u) << x;
         ASSERT_EQ(t.pixel(x, 1), map.at(10, 0)) << x;
@@ -152,8 +152,8 @@ TEST(RasterSpans, FlatMatchesItsScalarTwin) {
         fillRow(r, s.y, wide, plain, depthsAround(r, a.z16_16, b.z16_16));
         for (int pass = 0; pass < 2; ++pass) {
             uint32_t colour = r.bits();
-            flatSpan(s.y, colour, a, b, wide.target());
-            flatSpanScalar(s.y, colour, a, b, plain.target());
+            flatSpan(s.y, a, b, colour, wide.target());
+            flatSpanScalar(s.y, a, b, colour, plain.target());
         }
         return s.y;
     });
@@ -182,8 +182,8 @@ TEST(RasterSpans, FlatFloatDepthMatchesItsScalarTwin) {
         });
         for (int pass = 0; pass < 2; ++pass) {
             uint32_t colour = r.bits();
-            flatSpanFloatDepth(s.y, colour, a, b, wide.target());
-            flatSpanFloatDepthScalar(s.y, colour, a, b, plain.target());
+            flatSpanFloatDepth(s.y, a, b, colour, wide.target());
+            flatSpanFloatDepthScalar(s.y, a, b, colour, plain.target());
         }
         return s.y;
     });

@@ -134,14 +134,15 @@ TEST(SceneReaderReport, InfoListsTheMeshTheObjectsAndWhatWasLeftOut) {
               "object 0 refused no-triangle-mesh kind camera name Camera01\n"
               "object 1 read vertices 3 3 faces 1 2 name Box 1\n"
               "object 2 read vertices 8330 8335 faces 1 1 name Big?\n");
-    EXPECT_EQ(printed(printWarnings, report, parsed),
-              "warning: skipped 1 object without a triangle mesh (lights, cameras): "
-              "\"Camera01\"\n"
-              "warning: left out 5 vertices over the capacity of 8333; --fit shows the whole model\n"
-              "warning: dropped 1 face with an index outside its object\n"
-              "warning: the file ends before its main chunk does\n"
-              "warning: a chunk shorter than 6 bytes or longer than its parent ended the "
-              "read; kept the objects before it\n");
+    EXPECT_EQ(
+        printed(printWarnings, report, parsed),
+        "warning: skipped 1 object without a triangle mesh (lights, cameras): "
+        "\"Camera01\"\n"
+        "warning: left out 5 vertices over the capacity of 8333; --fit shows the whole model\n"
+        "warning: dropped 1 face with an index outside its object\n"
+        "warning: the file ends before its main chunk does\n"
+        "warning: a chunk shorter than 6 bytes or longer than its parent ended the "
+        "read; kept the objects before it\n");
 }
 
 TEST(SceneReaderReport, ACleanFileHasNoWarningsAndAnEmptyOneNoBox) {
