@@ -10,3 +10,7 @@
 // reason in `error` when one is given.
 bool writePng(const char* path, const uint32_t* pixels, int width, int height, int pitch,
               char* error = nullptr, std::size_t errorSize = 0);
+// The same as RGBA, alpha from bits 24..31 (0 transparent, 255 opaque), colours not
+// premultiplied.
+bool writePngRgba(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                  char* error = nullptr, std::size_t errorSize = 0);
