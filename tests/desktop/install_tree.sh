@@ -68,7 +68,7 @@ SDL_VIDEODRIVER=dummy "$PREFIX/bin/quintarra" --record "$frames/f_%d.png" --fram
     fail "the installed --record: $(cat "$PREFIX/record.err")"
 [ -s "$frames/f_1.png" ] && [ -s "$frames/f_2.png" ] || fail "the installed --record wrote $(ls "$frames")"
 # Without the recorder, --record says so and fails; the other modes still run.
-rm "$PREFIX/libexec/quintarra/quintarra-record"
+rm "$PREFIX/libexec/quintarra/quintarra-record" "$frames"/*
 SDL_VIDEODRIVER=dummy "$PREFIX/bin/quintarra" --record "$frames/f_%d.png" --frames 2 \
     "$(dirname "$0")/../../examples/torus_knot.3ds" 2>"$PREFIX/record.err"
 code=$?
