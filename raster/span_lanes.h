@@ -170,6 +170,18 @@ template <typename Lanes>
     }
 }
 
+// A row one column wide: its pixel is the left end itself (no columns can be clipped off
+// a row that keeps a pixel), so it needs no increments and no lanes beyond the first.
+// About a seventh of a dense mesh's rows are one pixel wide. `lanes` may be built with
+// zero steps.
+template <typename Lanes>
+[[gnu::always_inline]] inline void drawOnePixel(const RowRun& run, const Lanes& lanes) {
+    int32_t depth = _mm_cvtsi128_si32(lanes.depth());
+    if (!Lanes::nearerOne(depth, *run.depth)) return;
+    *run.depth = depth;
+    *run.pixels = uint32_t(_mm_cvtsi128_si32(lanes.pixels()));
+}
+
 // A triangle edge whose column steps together with one vector of four 24.8 attributes.
 // `Layout::lanes(vertex)` gives a vertex's four attributes (whole numbers) in lane order.
 template <typename Layout>
