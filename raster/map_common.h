@@ -192,14 +192,9 @@ template <typename Steps>
                                                      TwoVectorRow& row, Steps steps) {
     if (!rowRun(y, left.x, right.x, target, row.run)) return false;
     TwoVectorCoords& at = row.at;
+    steps(left, right, row.run.width, at.aStep, at.bStep);
     at.a = left.a;
     at.b = left.b;
-    // The one pixel of a row one column wide is its left end, which no step reaches.
-    if (row.run.width == 1) {
-        at.aStep = at.bStep = _mm_setzero_si128();
-    } else {
-        steps(left, right, row.run.width, at.aStep, at.bStep);
-    }
     if (row.run.clipped != 0) {
         at.a = advanceLanes(at.a, at.aStep, row.run.clipped);
         at.b = advanceLanes(at.b, at.bStep, row.run.clipped);
