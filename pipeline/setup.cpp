@@ -286,22 +286,11 @@ void eachFace(const FaceList& list, Draw draw) {
     }
 }
 
-// A triangle whose corners share one row has no rows, and one whose corners share one
-// column has only empty rows (every edge keeps that column): it covers no pixel, so it
-// need not be set up at all. Thin faces seen edge-on are often such.
-bool coversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
-    bool oneRow = screenY(a) == screenY(b) && screenY(b) == screenY(c);
-    bool oneColumn = screenX(a) == screenX(b) && screenX(b) == screenX(c);
-    return oneRow || oneColumn;
-}
-
-// eachFace for the triangle modes: the faces that may cover a pixel, with their corners.
 template <typename Vertex, typename Draw>
 void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
-    eachFace(list, [&](const Face& f, int index) {
+    eachFace(list, [&](const Face& f, int) {
         const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
-        if (coversNoPixel(v[0].p, v[1].p, v[2].p)) return;
-        draw(v, index);
+        draw(v);
     });
 }
 
@@ -366,7 +355,8 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
         case RenderMode::FlatShading: {
             const FlatVertex* v = formVertices<FlatVertex>(vertices, vertexCount, src, flatVertex);
             const uint32_t* colours = faceColours(list, src);
-            eachTriangle(list, v, [&](const FlatVertex* c, int index) {
+            eachFace(list, [&](const Face& f, int index) {
+                const FlatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangle(c, colours[index], target);
             });
             return;
@@ -375,43 +365,42 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
             prefetchVertexColours(vertexCount, src);
             eachTriangle(list,
                          formVertices<GouraudVertex>(vertices, vertexCount, src, gouraudVertex),
-                         [&](const GouraudVertex* c, int) { drawGouraudTriangle(c, target); });
+                         [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
             return;
         case RenderMode::SphericalEnvironment:
             eachTriangle(
                 list, formVertices<TexturedVertex>(vertices, vertexCount, src, normalCoordVertex),
-                [&](const TexturedVertex* c, int) { drawTexturedTriangle(c, highlight, target); });
+                [&](const TexturedVertex* c) { drawTexturedTriangle(c, highlight, target); });
             return;
         case RenderMode::BumpMapping:
             eachTriangle(
                 list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
-                [&](const BumpVertex* c, int) { drawBumpTriangle(c, highlight, heights, target); });
+                [&](const BumpVertex* c) { drawBumpTriangle(c, highlight, heights, target); });
             return;
         case RenderMode::TextureMapping:
-            eachTriangle(
-                list, formVertices<TexturedVertex>(vertices, vertexCount, src, texCoordVertex),
-                [&](const TexturedVertex* c, int) { drawTexturedTriangle(c, tex, target); });
+            eachTriangle(list,
+                         formVertices<TexturedVertex>(vertices, vertexCount, src, texCoordVertex),
+                         [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
             return;
         case RenderMode::GouraudTexture:
             prefetchVertexColours(vertexCount, src);
             eachTriangle(list,
                          formVertices<GouraudTexturedVertex>(vertices, vertexCount, src,
                                                              gouraudTexturedVertex),
-                         [&](const GouraudTexturedVertex* c, int) {
+                         [&](const GouraudTexturedVertex* c) {
                              drawGouraudTexturedTriangle(c, tex, target);
                          });
             return;
         case RenderMode::DoubleTexture:
-            eachTriangle(list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
-                         [&](const BumpVertex* c, int) {
-                             drawDoubleTextureTriangle(c, highlight, tex, target);
-                         });
+            eachTriangle(
+                list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
+                [&](const BumpVertex* c) { drawDoubleTextureTriangle(c, highlight, tex, target); });
             return;
         case RenderMode::BumpTexture:
             eachTriangle(
                 list,
                 formVertices<BumpTextureVertex>(vertices, vertexCount, src, bumpTextureVertex),
-                [&](const BumpTextureVertex* c, int) {
+                [&](const BumpTextureVertex* c) {
                     drawBumpTextureTriangle(c, highlight, heights, tex, target);
                 });
             return;
@@ -427,7 +416,8 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
             const FlatFloatVertex* v =
                 formVertices<FlatFloatVertex>(vertices, vertexCount, src, flatFloatVertex);
             const uint32_t* colours = faceColours(list, src);
-            eachTriangle(list, v, [&](const FlatFloatVertex* c, int index) {
+            eachFace(list, [&](const Face& f, int index) {
+                const FlatFloatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangleFloatDepth(c, colours[index], target);
             });
             return;

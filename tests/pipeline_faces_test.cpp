@@ -3,10 +3,8 @@
 // depth must agree, in every mode, whatever the zoom.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -120,38 +118,4 @@ TEST(PipelineFaces, ModelFileMatchesFaceByFace) {
     prepareMesh();
     computeTexCoords(true);
     expectSameFrames(Tilt::Tumbling, "torus knot");
-}
-
-// Faces whose corners share one row or one column cover no pixel and are skipped before
-// any set-up; between faces that do cover pixels (sharing their corners) the frames must
-// still be those of drawing every face. Unturned at frame 0, equal coordinates stay equal
-// on screen; the zooms also push such faces across the borders and past 16 bits.
-TEST(PipelineFaces, FacesOnOneRowOrColumnMatchFaceByFace) {
-    fixture::prepareStartShading();
-    Mesh& m = meshForWriting();
-    const Float3 vertices[] = {{-1.0f, -0.5f, 0.0f}, {0.1f, -0.5f, 0.3f}, {1.0f, -0.5f, -0.2f},
-                               {-0.5f, -1.0f, 0.0f}, {-0.5f, 0.2f, 0.1f}, {-0.5f, 1.0f, 0.4f},
-                               {0.6f, 0.7f, 0.5f},   {0.6f, 0.7f, -0.5f}};
-    // One row, one column, a face of one point, covering faces, and one row again last.
-    const Face faces[] = {{0, 1, 2}, {3, 4, 5}, {6, 6, 6}, {0, 4, 6}, {2, 5, 6},
-                          {3, 2, 7}, {0, 2, 6}, {6, 7, 1}, {1, 0, 2}, {5, 4, 3}};
-    m.vertexCount = uint16_t(std::size(vertices));
-    m.faceCount = uint16_t(std::size(faces));
-    std::copy(std::begin(vertices), std::end(vertices), m.vertices);
-    std::copy(std::begin(faces), std::end(faces), m.faces);
-    writeVertexEndWord(m);
-    writeFaceEndWord(m);
-    prepareMesh();
-    computeTexCoords(false);
-    FrameParams s;
-    s.frameCounter = 0;
-    for (double zoom : {1.0, 7.0, 200.0}) {
-        s.scale = float(kStartScale * zoom);
-        for (int mode = 0; mode < kRenderModeCount; ++mode) {
-            s.mode = RenderMode(mode);
-            renderFrame(s);
-            const uint64_t perVertex = frameChecksum();
-            EXPECT_EQ(perVertex, checksumFaceByFace(s)) << "zoom " << zoom << ", mode " << mode;
-        }
-    }
 }
