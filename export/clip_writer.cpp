@@ -200,6 +200,7 @@ struct ClipWriter::State {
     int gifDelay = 0;
     int frames = 0;
     bool finished = false;
+    bool headerWritten = false;  // and no trailer yet
     ClipTimings timings;
 
     AVFormatContext* muxer = nullptr;
@@ -216,6 +217,10 @@ struct ClipWriter::State {
     ~State() { release(); }
 
     void release() {
+        // The GIF muxer frees the packet it holds back only in its trailer; an abandoned
+        // clip's file is removed anyway, so the trailer may go there.
+        if (muxer && headerWritten && settings.format == ClipFormat::Gif) av_write_trailer(muxer);
+        headerWritten = false;
         if (muxer) {
             avio_closep(&muxer->pb);
             avformat_free_context(muxer);
@@ -473,6 +478,7 @@ bool ClipWriter::open(const char* path, const ClipSettings& settings, char* erro
     if (header < 0)
         return say(error, errorSize, "cannot write %s: %s", s.path.c_str(),
                    avError(header).c_str());
+    s.headerWritten = true;
     return true;
 }
 
@@ -510,6 +516,7 @@ bool ClipWriter::finish(char* error, std::size_t errorSize) {
         {
             StageTimer timer(s.timings.encodeSeconds);
             trailer = av_write_trailer(s.muxer);
+            s.headerWritten = false;
         }
         int closed = avio_closep(&s.muxer->pb);
         if (trailer < 0 || closed < 0)

@@ -23,7 +23,7 @@ struct MapEdge {
     int32_t x, xStep;  // column, 24.8
     int32_t z, zStep;  // depth, 24.8
 
-    void step() {
+    void advance() {
         coords = _mm_add_epi32(coords, coordStep);
         x = wrapAdd(x, xStep);
         z = wrapAdd(z, zStep);
@@ -172,7 +172,7 @@ void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, RenderTarget targe
 // A triangle of the bump or double-texture drawer, each row that shows drawn by draw(row).
 template <typename Draw>
 void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Draw draw) {
-    walkTriangleRows<MapEdge>(
+    walkVisibleRows<MapEdge>(
         corners, [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
             MapRow row;
             if (!startMapRow(y, mapEnd(left), mapEnd(right), target, row)) return;

@@ -127,7 +127,7 @@ void bumpTextureSpanScalar(int y, const BumpTextureSpanEnd& a, const BumpTexture
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
-    walkTriangleRows<BumpTextureEdge>(
+    walkVisibleRows<BumpTextureEdge>(
         v, [=] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
                                        const BumpTextureEdge& right) {
             TwoVectorRow row;

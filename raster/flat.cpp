@@ -110,8 +110,6 @@ struct FloatLanes {
 struct FlatEdge : EdgeColumn {
     int32_t z16_16, zStep16_16;
 
-    using Corner = FlatVertex;
-    static Corner corner(const FlatVertex& v) { return v; }
     static FlatEdge between(const FlatVertex& from, const FlatVertex& to) {
         // -32768 .. 32767 times 65536 fits 32 bits.
         int32_t z16_16 = from.z * kOne16_16;
@@ -147,8 +145,6 @@ struct FlatEdge : EdgeColumn {
 struct FlatFloatEdge : EdgeColumn {
     float z, zStep;
 
-    using Corner = FlatFloatVertex;
-    static Corner corner(const FlatFloatVertex& v) { return v; }
     static FlatFloatEdge between(const FlatFloatVertex& from, const FlatFloatVertex& to) {
         int32_t rows = rowsBetween(from, to);
         if (rows == 0) return {at(from.p), from.z, 0.0f};
@@ -228,15 +224,16 @@ void flatSpanFloatDepthScalar(int32_t y, const FlatFloatEnd& a, const FlatFloatE
 
 void drawFlatTriangle(const FlatVertex v[3], uint32_t colour, RenderTarget target) {
     __m128i pixels = _mm_set1_epi32(int32_t(colour | kOpaque));
-    walkVisibleRows<FlatEdge>(v, [&](int32_t y, const FlatEdge& a, const FlatEdge& b) {
-        flatRow(y, floor24_8(a.x24_8), a.z16_16, floor24_8(b.x24_8), b.z16_16, pixels, target);
-    });
+    walkVisibleRows<FlatEdge>(
+        v, [&] [[gnu::always_inline]] (int32_t y, const FlatEdge& a, const FlatEdge& b) {
+            flatRow(y, floor24_8(a.x24_8), a.z16_16, floor24_8(b.x24_8), b.z16_16, pixels, target);
+        });
 }
 
 void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour, RenderTarget target) {
     uint32_t pixel = colour | kOpaque;
     walkVisibleRows<FlatFloatEdge>(
-        v, [&](int32_t y, const FlatFloatEdge& a, const FlatFloatEdge& b) {
+        v, [&] [[gnu::always_inline]] (int32_t y, const FlatFloatEdge& a, const FlatFloatEdge& b) {
             flatFloatRow(y, floor24_8(a.x24_8), a.z, floor24_8(b.x24_8), b.z, pixel, target);
         });
 }

@@ -141,9 +141,9 @@ void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkTriangleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
-                                                     int y, const GouraudTexturedEdge& left,
-                                                     const GouraudTexturedEdge& right) {
+        walkVisibleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
+                                                    int y, const GouraudTexturedEdge& left,
+                                                    const GouraudTexturedEdge& right) {
             TwoVectorRow row;
             if (!startTwoVectorRow(y, left.end(), right.end(), target, row, kRowSteps<division>)) {
                 return;

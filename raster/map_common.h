@@ -13,7 +13,6 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -166,7 +165,7 @@ struct TwoVectorCoords {
 struct TwoVectorEdge {
     __m128i a, aStep, b, bStep;
 
-    void step() {
+    void advance() {
         a = _mm_add_epi32(a, aStep);
         b = _mm_add_epi32(b, bStep);
     }
@@ -253,85 +252,6 @@ inline void prefetchNextRow(RenderTarget target, const RowRun& run) {
     int below = std::min(run.offset + kFrameWidth, kFramePixels - 1);
     _mm_prefetch(reinterpret_cast<const char*>(target.depth + below), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(target.pixels + below), _MM_HINT_T0);
-}
-
-// Draws a row whose edges crossed, against the side the face's shape predicts: only the
-// rounding of the column steps, or an extreme face, gets there. Kept out of line, and given
-// copies, so that the walk's own edges and row drawer can stay in registers.
-template <typename Edge, typename DrawRow>
-[[gnu::noinline]] void drawCrossedRow(DrawRow drawRow, int y, Edge left, Edge right) {
-    drawRow(y, left, right);
-}
-
-// Rows y .. yEnd - 1 of a triangle, with the long edge on the left or right; from row
-// yLower on the other edge is makeLower(). Edges go by value, so that they stay in registers.
-template <bool longOnLeft, typename Edge, typename MakeLower, typename DrawRow>
-[[gnu::always_inline]] inline void walkRows(int y, int yLower, int yEnd, Edge longEdge,
-                                            Edge otherEdge, MakeLower makeLower, DrawRow& drawRow) {
-    for (int partEnd = std::min(yLower, yEnd);; partEnd = yEnd) {
-        for (; y < partEnd; ++y) {
-            const Edge& left = longOnLeft ? longEdge : otherEdge;
-            const Edge& right = longOnLeft ? otherEdge : longEdge;
-            if (left.column() <= right.column()) [[likely]] {
-                drawRow(y, left, right);
-            } else {
-                drawCrossedRow(drawRow, y, right, left);
-            }
-            longEdge.step();
-            otherEdge.step();
-        }
-        if (y >= yEnd) return;
-        otherEdge = makeLower();
-    }
-}
-
-// Row drawers are inlined by force (`[&] [[gnu::always_inline]] (...)`): called from the two
-// sides' loops, they would stay calls, which costs a face of a few pixels per row dearly.
-//
-// Walks a triangle row by row: vertices ordered by y, the long edge 1-3 against the upper
-// edge 1-2 and then the lower edge 2-3, rows y1 .. y3 - 1. Edge::between(from, to) sets up
-// an edge, which provides step() (one row down), skip(rows) and column() (the integer column
-// of its position). drawRow(y, left, right) draws one row between two edges whose columns are
-// in order. Rows above the frame are jumped over (an extreme face can have tens of
-// thousands of them) and the walk ends at the first row below it; the rows that show are
-// the same as stepping through every one.
-template <typename Edge, typename Vertex, typename DrawRow>
-void walkTriangleRows(const Vertex corners[3], DrawRow drawRow) {
-    Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
-    orderByY(v1, v2, v3);
-    if (offScreenLeftOrAbove(v1, v2, v3)) return;
-
-    const int y2 = screenY(v2.p), y3 = screenY(v3.p);
-    Edge longEdge = Edge::between(v1, v3);
-    Edge otherEdge = Edge::between(v1, v2);
-    int y = screenY(v1.p);
-    int yLower = y2;
-    if (y < 0) {
-        if (y2 > 0) {
-            longEdge.skip(-y);
-            otherEdge.skip(-y);
-            y = 0;
-        } else {
-            // The whole upper part is above: the lower edge takes over from vertex 2.
-            int top = std::min(y3, 0);
-            longEdge.skip(top - y);
-            otherEdge = Edge::between(v2, v3);
-            otherEdge.skip(top - y2);
-            y = top;
-            yLower = INT_MAX;
-        }
-    }
-    const int yEnd = std::min(y3, kFrameHeight);
-    if (y >= yEnd) return;
-    auto makeLower = [&] { return Edge::between(v2, v3); };
-    // Vertex 2 right of the long edge puts the long edge on the left, for every row but
-    // those where the edges' rounding crosses them.
-    const int64_t x1 = screenX(v1.p), y1 = screenY(v1.p);
-    if ((screenX(v2.p) - x1) * (y3 - y1) > (screenX(v3.p) - x1) * (y2 - y1)) {
-        walkRows<true>(y, yLower, yEnd, longEdge, otherEdge, makeLower, drawRow);
-    } else {
-        walkRows<false>(y, yLower, yEnd, longEdge, otherEdge, makeLower, drawRow);
-    }
 }
 
 // Rows an edge covers. Taken in full, not as a 16-bit difference, so that an edge's stepping

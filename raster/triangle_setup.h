@@ -7,6 +7,7 @@
 // still writes only inside the buffers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -80,9 +81,11 @@ constexpr EdgeValue edgeValue(int32_t start, int32_t end, int32_t rows, int32_t 
 }
 
 // Walks a triangle row by row: the long edge 1-3 against the upper edge 1-2, then
-// against the lower edge 2-3 restarted at vertex 2, over rows y1 .. y3 - 1. `Edge`
-// provides `Edge::between(from, to)`, `advance()` and `end()` (the span end at the
-// current row); `span(y, endA, endB)` draws one row with the two ends in either order.
+// against the lower edge 2-3 restarted at vertex 2, over rows y1 .. y3 - 1, every one of
+// them stepped: the plain walk of the drawers' pixel-by-pixel twins, which
+// walkVisibleRows must match row for row. `Edge` provides `Edge::between(from, to)`,
+// `advance()` and `end()` (the span end at the current row); `span(y, endA, endB)` draws
+// one row with the two ends in either order.
 template <typename Edge, typename Vertex, typename Span>
 void walkTriangle(const Vertex corners[3], Span span) {
     Vertex v1 = corners[0], v2 = corners[1], v3 = corners[2];
@@ -191,24 +194,72 @@ struct EdgeColumn {
     }
     void advance() { x24_8 = wrapAdd(x24_8, xStep24_8); }
     void skip(int32_t rows) { x24_8 = advancedBy(x24_8, xStep24_8, rows); }
+    int32_t column() const { return floor24_8(x24_8); }
 };
+
+// A vertex as the edges of `Edge` want it: Edge::corner(vertex) where the edge has it,
+// made once per vertex, else the vertex itself.
+template <typename Edge, typename Vertex>
+[[gnu::always_inline]] inline auto edgeCorner(const Vertex& v) {
+    if constexpr (requires { Edge::corner(v); }) {
+        return Edge::corner(v);
+    } else {
+        return v;
+    }
+}
+
+// Draws a row whose edges crossed, against the side the face's shape predicts: only the
+// rounding of the column steps, or an extreme face, gets there. Kept out of line, and given
+// copies, so that the walk's own edges and row drawer can stay in registers.
+template <typename Edge, typename Row>
+[[gnu::noinline]] void drawCrossedRow(Row row, int32_t y, Edge left, Edge right) {
+    row(y, left, right);
+}
+
+// Rows y .. end - 1 with the long edge on the left or right; from row lowerFrom on the
+// other edge is makeLower(). Edges go by value, so that they stay in registers.
+template <bool longOnLeft, typename Edge, typename MakeLower, typename Row>
+[[gnu::always_inline]] inline void walkSide(int32_t y, int32_t lowerFrom, int32_t end,
+                                            Edge longEdge, Edge otherEdge, MakeLower makeLower,
+                                            Row& row) {
+    for (int32_t partEnd = std::min(lowerFrom, end);; partEnd = end) {
+        for (; y < partEnd; ++y) {
+            const Edge& left = longOnLeft ? longEdge : otherEdge;
+            const Edge& right = longOnLeft ? otherEdge : longEdge;
+            if (left.column() <= right.column()) [[likely]] {
+                row(y, left, right);
+            } else {
+                drawCrossedRow(row, y, right, left);
+            }
+            longEdge.advance();
+            otherEdge.advance();
+        }
+        if (y >= end) return;
+        otherEdge = makeLower();
+    }
+}
 
 // The rows of a triangle as walkTriangle visits them, but only those inside 0..674: the
 // edges jump over the rows above the frame in one step (k increments added at once are
-// the same, modulo 2^32, as k added one by one) and the walk stops at the bottom of the
-// frame. Faces wholly right of the frame or below it are skipped. `Edge` provides
-//   Edge::Corner                 a vertex as the edges want it, with its point in `p`
-//   Edge::corner(vertex)         that form of a vertex, made once per vertex
+// the same, modulo 2^32, as k added one by one; an extreme face can have tens of thousands
+// of them) and the walk stops at the bottom of the frame. Faces wholly right of the frame
+// or below it are skipped. `Edge` provides
+//   Edge::corner(vertex)         optional: a vertex as the edges want it (its point in
+//                                `p`), made once per vertex
 //   Edge::between(from, to)      the edge between two corners
 //   advance(), skip(rows)        one row on, `rows` rows on
-// and `row(y, edgeA, edgeB)` draws row y from the two edges, whose columns may come in
-// either order.
+//   column()                     the integer column at the current row
+// and `row(y, left, right)` draws row y between two edges whose columns are in order.
+//
+// A loop per side of the long edge, so that the sides never need telling apart row by
+// row; the row drawer is expanded in both, and is inlined by force
+// (`[&] [[gnu::always_inline]] (...)`): left as a call, it costs a face of a few pixels
+// per row dearly.
 template <typename Edge, typename Vertex, typename Row>
 void walkVisibleRows(const Vertex corners[3], Row row) {
-    using Corner = typename Edge::Corner;
-    Corner v1 = Edge::corner(corners[0]);
-    Corner v2 = Edge::corner(corners[1]);
-    Corner v3 = Edge::corner(corners[2]);
+    auto v1 = edgeCorner<Edge>(corners[0]);
+    auto v2 = edgeCorner<Edge>(corners[1]);
+    auto v3 = edgeCorner<Edge>(corners[2]);
     orderByY(v1, v2, v3);
     if (offScreenLeftOrAbove(v1, v2, v3)) return;
     bool allRight = screenX(v1.p) >= kFrameWidth && screenX(v2.p) >= kFrameWidth &&
@@ -216,9 +267,9 @@ void walkVisibleRows(const Vertex corners[3], Row row) {
     int32_t y1 = screenY(v1.p), y2 = screenY(v2.p), y3 = screenY(v3.p);
     if (allRight || y1 >= kFrameHeight || y3 <= 0) return;
 
-    // One loop over both parts, so that `row` is expanded once. The long edge carries
-    // on through row y2, where the lower edge takes over from the upper one; when the
-    // upper part is wholly above the frame the lower edge starts the walk.
+    // The long edge carries on through row y2, where the lower edge takes over from the
+    // upper one; when the upper part is wholly above the frame the lower edge starts the
+    // walk.
     int32_t y = y1 < 0 ? 0 : y1;
     int32_t end = y3 < kFrameHeight ? y3 : kFrameHeight;
     bool upperVisible = y < y2;
@@ -228,12 +279,15 @@ void walkVisibleRows(const Vertex corners[3], Row row) {
         longEdge.skip(y - y1);
         shortEdge.skip(upperVisible ? y - y1 : y - y2);
     }
-    int32_t lowerFrom = upperVisible ? y2 : -1;  // -1: no switch left to make
-    for (; y < end; ++y) {
-        if (y == lowerFrom) shortEdge = Edge::between(v2, v3);
-        row(y, longEdge, shortEdge);
-        longEdge.advance();
-        shortEdge.advance();
+    int32_t lowerFrom = upperVisible ? y2 : INT32_MAX;  // INT32_MAX: no switch left to make
+    auto makeLower = [&] { return Edge::between(v2, v3); };
+    // Vertex 2 right of the long edge puts the long edge on the left, for every row but
+    // those where the edges' rounding crosses them.
+    const int64_t x1 = screenX(v1.p);
+    if ((screenX(v2.p) - x1) * (y3 - y1) > (screenX(v3.p) - x1) * (y2 - y1)) {
+        walkSide<true>(y, lowerFrom, end, longEdge, shortEdge, makeLower, row);
+    } else {
+        walkSide<false>(y, lowerFrom, end, longEdge, shortEdge, makeLower, row);
     }
 }
 

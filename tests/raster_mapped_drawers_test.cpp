@@ -113,10 +113,12 @@ TEST_P(MappedDrawerTest, FaceCrossingTheTopLeftCornerDrawsWhatItsShiftedCopyDraw
     Maps maps;
     maps.randomise(6);
     // The second face has its middle corner above the frame too, so that its whole upper part
-    // lies above row 0.
-    const std::array<std::array<Corner, 3>, 2> faces = {{
+    // lies above row 0; the third has it on row 0 itself, left of the long edge, so that the
+    // walk starts on the lower edge with the long edge on the right.
+    const std::array<std::array<Corner, 3>, 3> faces = {{
         {{{-40, -25, 500, 0, 100}, {150, 60, 900, 300, 0}, {30, 140, 700, 100, 400}}},
         {{{-40, -60, 500, 0, 100}, {150, -10, 900, 300, 0}, {30, 140, 700, 100, 400}}},
+        {{{150, -25, 500, 0, 100}, {-40, 0, 900, 300, 0}, {100, 140, 700, 100, 400}}},
     }};
     for (const auto& face : faces) {
         Corner shifted[3];
