@@ -18,6 +18,7 @@ const char kUsage[] =
     "                 [--seed S] [--grid] [--fit] [MODEL.3ds]\n"
     "       quintarra --info [--fit] MODEL.3ds\n"
     "       quintarra --bench [--frames N] [--keys LIST] [--fit] [MODEL.3ds]\n"
+    "       quintarra --thumbnail [--fit] MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (always fitted into\n"
     "       the store); --fit also fits a .3ds file larger than the store\n"
@@ -30,10 +31,12 @@ const char kUsage[] =
     "      its own palette per frame; its delays are whole hundredths of a second, so 60 fps\n"
     "      becomes 50. A name with %d (e.g. frames/turn_%04d.png) writes one exact PNG per\n"
     "      frame, numbered from 1. --scale K (0.1..1, e.g. 0.5) shrinks video and GIF frames.\n"
-    "--grid: all fourteen techniques side by side, as F8 shows them\n";
+    "--grid: all fourteen techniques side by side, as F8 shows them\n"
+    "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display)\n"
+    "In the window, F12 saves the window image as quintarra-YYYYMMDD-HHMMSS.png in the\n"
+    "Pictures folder (the home folder when there is none).\n";
 
 namespace {
-
 struct KeyName {
     std::string_view name;
     Key key;
@@ -148,8 +151,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
     bool modeChosen = false;
     auto chooseMode = [&](RunMode mode, std::string_view option) {
         if (modeChosen)
-            return fail(error, errorSize, "only one of --snapshot, --record, --info, --bench",
-                        option);
+            return fail(error, errorSize,
+                        "only one of --snapshot, --record, --info, --bench, --thumbnail", option);
         out.mode = mode;
         modeChosen = true;
         return true;
@@ -197,6 +200,20 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
                 out.fixedSeed = true;
                 out.seed = uint16_t(number);
             }
+            continue;
+        }
+        if (arg == "--thumbnail") {
+            if (!chooseMode(RunMode::Thumbnail, arg)) return false;
+            if (i + 3 >= argc)
+                return fail(error, errorSize, "missing MODEL OUT.png SIZE after", arg);
+            long size;
+            if (!parseNumber(argv[i + 3], kMinThumbnailSize, kMaxThumbnailSize, size))
+                return fail(error, errorSize, "bad thumbnail size (8..2048)", argv[i + 3]);
+            if (out.model) return fail(error, errorSize, "more than one model", argv[i + 1]);
+            out.model = argv[i + 1];
+            out.thumbnailPath = argv[i + 2];
+            out.thumbnailSize = int(size);
+            i += 3;
             continue;
         }
         if (arg == "--window") {

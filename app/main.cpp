@@ -3,6 +3,7 @@
 #include "app/bench_mode.h"
 #include "app/cli.h"
 #include "app/run.h"
+#include "app/thumbnail_mode.h"
 
 #ifndef QUINTARRA_VERSION
 #define QUINTARRA_VERSION "unknown"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
             return runInfo(commandLine);
         case RunMode::Snapshot:
             return runSnapshot(commandLine);
+        case RunMode::Thumbnail:
+            return runThumbnail(commandLine);
         case RunMode::Record:
             return runRecord(commandLine);
         case RunMode::Bench:

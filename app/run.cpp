@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/output_file.h"
+#include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "export/png_writer.h"
@@ -23,6 +25,12 @@ namespace {
 
 constexpr const char kWindowTitle[] = "Quintarra SSE2";
 constexpr int kPathCapacity = 4096;
+// How long the title shows what F12 did.
+constexpr uint64_t kTitleNoticeMs = 2000;
+
+// When the title goes back to kWindowTitle; 0 while it shows nothing else.
+uint64_t titleNoticeEndMs = 0;
+
 constexpr std::size_t kImportedFormats = std::size(kImportedExtensions);
 
 // The open dialog's "All models": "*" and each extension the importer reads (the dialog
@@ -44,14 +52,31 @@ bool openWindowOrSay(bool headless) {
     return false;
 }
 
-// Headless modes report a model that cannot be had on stderr, with exit code 1.
-bool readModelOrSay(const CommandLine& commandLine) {
-    std::string detail;
-    if (loadModelFile(commandLine.model, {commandLine.fit}, &detail) == ModelFileStatus::Ok)
-        return true;
-    std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
-    if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
-    return false;
+// F12: the window image as it is now, into the pictures folder. Only the title and stderr
+// tell the outcome, so the frame and the strip stay exactly as they are.
+void saveWindowImage() {
+    static char folder[kPathCapacity];
+    static ScreenshotResult result;
+    if (platform::picturesFolder(folder, sizeof folder)) {
+        result = saveScreenshot(folder, platform::windowImage(), platform::kWindowWidth,
+                                platform::kWindowHeight, std::time(nullptr));
+    } else {
+        result = ScreenshotResult{};
+        std::snprintf(result.message, sizeof result.message,
+                      "cannot save: neither a pictures nor a home folder is known");
+    }
+    std::fprintf(stderr, "quintarra: %s%s%s\n", result.message, result.saved ? " as " : "",
+                 result.saved ? result.path : "");
+    static char title[sizeof kWindowTitle + sizeof result.message + 4];
+    std::snprintf(title, sizeof title, "%s - %s", kWindowTitle, result.message);
+    platform::setWindowTitle(title);
+    titleNoticeEndMs = platform::ticksMs() + kTitleNoticeMs;
+}
+
+void restoreTitleWhenDue() {
+    if (titleNoticeEndMs == 0 || platform::ticksMs() < titleNoticeEndMs) return;
+    platform::setWindowTitle(kWindowTitle);
+    titleNoticeEndMs = 0;
 }
 
 // Each image goes to its temporary file first; an interrupt that arrives meanwhile leaves
@@ -94,6 +119,15 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
 
 }  // namespace
 
+bool readModelOrSay(const CommandLine& commandLine) {
+    std::string detail;
+    if (loadModelFile(commandLine.model, {commandLine.fit}, &detail) == ModelFileStatus::Ok)
+        return true;
+    std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
+    if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
+    return false;
+}
+
 bool startHeadless(const CommandLine& commandLine) {
     watchInterrupts();
     if (!openWindowOrSay(true)) return false;
@@ -123,10 +157,14 @@ void exitApplication(int code) {
 void runFrameLoop() {
     for (;;) {
         frameStep();
+        restoreTitleWhenDue();
         platform::sleepMs(2);
         // At most one event per frame; the others wait for later frames.
         platform::Event event;
-        if (platform::pollEvent(event) && handleEvent(event) == EventResult::Quit) {
+        if (!platform::pollEvent(event)) continue;
+        if (event.type == platform::EventType::KeyDown && event.key == platform::Key::F12) {
+            saveWindowImage();
+        } else if (handleEvent(event) == EventResult::Quit) {
             exitApplication(0);
         }
     }

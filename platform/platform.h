@@ -27,6 +27,7 @@ enum class Key : uint8_t {
     KeypadPlus,
     KeypadMinus,
     Escape,
+    F12,
 };
 
 enum class EventType : uint8_t {
@@ -77,6 +78,11 @@ void showWindowImage();
 const uint32_t* windowImage();
 
 void sleepMs(uint32_t ms);
+// Milliseconds since the window was opened, from a clock that never goes back.
+uint64_t ticksMs();
+// Sets the window's title bar text (nothing when no window is open). The window image is
+// not touched.
+void setWindowTitle(const char* title);
 // Takes the next waiting event, if any, without blocking.
 bool pollEvent(Event& event);
 
@@ -90,5 +96,9 @@ enum class ChooseResult : uint8_t { Chosen, Cancelled, Unavailable };
 // On Chosen, `path` holds the zero-terminated path.
 ChooseResult chooseModelFile(char* path, std::size_t capacity,
                              const char* const* modelPatterns = nullptr);
+
+// The user's pictures folder as the desktop names it (XDG_PICTURES_DIR), else the home
+// folder. Returns false, with `path` empty, when neither is known or `path` is too short.
+bool picturesFolder(char* path, std::size_t capacity);
 
 }  // namespace platform

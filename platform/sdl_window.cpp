@@ -102,6 +102,8 @@ Key keyFromSdl(SDL_Keycode sym) {
             return Key::KeypadMinus;
         case SDLK_ESCAPE:
             return Key::Escape;
+        case SDLK_F12:
+            return Key::F12;
         default:
             return Key::Other;
     }
@@ -327,6 +329,14 @@ const uint32_t* windowImage() {
 
 void sleepMs(uint32_t ms) {
     SDL_Delay(ms);
+}
+
+uint64_t ticksMs() {
+    return SDL_GetTicks64();
+}
+
+void setWindowTitle(const char* title) {
+    if (state.window != nullptr) SDL_SetWindowTitle(state.window, title);
 }
 
 bool pollEvent(Event& event) {

@@ -65,6 +65,15 @@ TEST(CommandLine, ModesAndTheirOptions) {
     ASSERT_TRUE(bench.ok);
     EXPECT_EQ(bench.line->mode, RunMode::Bench);
     EXPECT_EQ(bench.line->model, nullptr);
+
+    // The file managers' call: three values in a fixed order.
+    Parsed thumb = parse({"--thumbnail", "m.obj", "t.png", "128"});
+    ASSERT_TRUE(thumb.ok) << thumb.error;
+    EXPECT_EQ(thumb.line->mode, RunMode::Thumbnail);
+    EXPECT_STREQ(thumb.line->model, "m.obj");
+    EXPECT_STREQ(thumb.line->thumbnailPath, "t.png");
+    EXPECT_EQ(thumb.line->thumbnailSize, 128);
+    EXPECT_TRUE(parse({"--thumbnail", "m.3ds", "t.png", "64", "--fit"}).line->fit);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
@@ -83,6 +92,13 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
         {"--grid", "m.3ds"},
         {"--bench", "--grid"},
         {"--snapshot", "a.png", "--bench"},
+        {"--thumbnail", "m.3ds", "t.png"},
+        {"--thumbnail", "m.3ds", "t.png", "7"},
+        {"--thumbnail", "m.3ds", "t.png", "2049"},
+        {"--thumbnail", "m.3ds", "t.png", "big"},
+        {"--thumbnail", "m.3ds", "t.png", "64", "other.3ds"},
+        {"--thumbnail", "m.3ds", "t.png", "64", "--frames", "2"},
+        {"--snapshot", "a.png", "--thumbnail", "m.3ds", "t.png", "64"},
         {"--record", "a.mp4", "--snapshot", "b.png"},
         {"--record", "a.mp4", "--fps", "0"},
         {"--record", "a.mp4", "--fps", "241"},

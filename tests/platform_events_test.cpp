@@ -74,6 +74,7 @@ TEST_F(EventTest, KeysMapToTheProgramsKeysAndAllOthersToOther) {
         {SDLK_KP_PLUS, Key::KeypadPlus},
         {SDLK_KP_MINUS, Key::KeypadMinus},
         {SDLK_ESCAPE, Key::Escape},
+        {SDLK_F12, Key::F12},
         {SDLK_a, Key::Other},
         {SDLK_PLUS, Key::Other},
         {SDLK_MINUS, Key::Other},

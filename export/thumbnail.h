@@ -1,0 +1,39 @@
+// File-manager previews: a rendered frame cropped to what was drawn, made square and
+// scaled down by area averaging, transparent where nothing was drawn.
+#pragma once
+
+#include <cstdint>
+
+// A rectangle of pixels; width and height 0 when it holds none.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A rendered frame: colours (0x00RRGGBB, black where nothing was drawn) and depths, both
+// width x height with row pitch `pitch`; a pixel was drawn when its depth is not
+// `clearDepth`.
+struct DrawnFrame {
+    const uint32_t* pixels;
+    const int32_t* depth;
+    int32_t clearDepth;
+    int width, height, pitch;
+};
+
+// The smallest box holding every drawn pixel.
+PixelBox drawnBox(const DrawnFrame& frame);
+
+// The side of the square a thumbnail is cut from: the box's longer side plus a margin of
+// 1/32 of it on both ends, so the model does not touch the edges.
+int thumbnailSquareSide(PixelBox box);
+
+// Fills `out` (size x size, pitch size, alpha in bits 24..31) from the frame's square around
+// `box`, the box centred in it: colour and coverage are area-scaled apart, so a pixel's alpha
+// is the share of its area that was drawn and its colour the mean of the drawn part (the
+// undrawn part, and all beyond the frame, counts as transparent).
+void makeThumbnail(const DrawnFrame& frame, PixelBox box, uint32_t* out, int size);
+
+enum class ThumbnailStatus : uint8_t { Ok, NothingDrawn, CannotWrite };
+
+// makeThumbnail around drawnBox, written to `path` as an RGBA PNG. Nothing drawn writes no
+// file.
+ThumbnailStatus writeThumbnail(const char* path, const DrawnFrame& frame, int size);
