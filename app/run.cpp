@@ -94,12 +94,13 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
     };
     PendingOutput pending[2];
     bool written[2] = {false, false};
+    char reasons[2][256] = {"", ""};
     for (int i = 0; i < 2; ++i) {
         const Image& image = images[i];
         if (image.path == nullptr || interrupted()) continue;
-        written[i] =
-            beginOutput(image.path, pending[i]) &&
-            writePng(pending[i].temporary, image.pixels, image.width, image.height, image.width);
+        written[i] = beginOutput(image.path, pending[i], reasons[i], sizeof reasons[i]) &&
+                     writePng(pending[i].temporary, image.pixels, image.width, image.height,
+                              image.width, reasons[i], sizeof reasons[i]);
         if (!written[i]) discardOutput(pending[i]);
     }
     // Decided once, so that the two images are kept or dropped together.
@@ -109,8 +110,8 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
         if (images[i].path == nullptr) continue;
         if (stop) {
             discardOutput(pending[i]);
-        } else if (!written[i] || !commitOutput(pending[i])) {
-            std::fprintf(stderr, "quintarra: cannot write %s\n", images[i].path);
+        } else if (!written[i] || !commitOutput(pending[i], reasons[i], sizeof reasons[i])) {
+            std::fprintf(stderr, "quintarra: cannot write %s: %s\n", images[i].path, reasons[i]);
             code = 1;
         }
     }

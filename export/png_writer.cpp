@@ -1,72 +1,79 @@
 #include "export/png_writer.h"
 
-#include <zlib.h>
+#include <png.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+// Hands `reason` to the caller, when it asked for one; always false.
+bool fail(char* error, std::size_t errorSize, const char* reason) {
+    if (error != nullptr && errorSize > 0) std::snprintf(error, errorSize, "%s", reason);
+    return false;
 }
 
-void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
-    putBigEndian(out, uint32_t(data.size()));
-    std::size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, out.data() + typeAt, uInt(4 + data.size()));
-    putBigEndian(out, uint32_t(crc));
-}
-
-// PNG colour types.
-constexpr uint8_t kRgb = 2, kRgba = 6;
-
-bool writeImage(const char* path, const uint32_t* pixels, int width, int height, int pitch,
-                uint8_t colourType) {
-    // Each row: filter byte 0, then R, G, B (and A).
-    const int channels = colourType == kRgba ? 4 : 3;
-    std::vector<uint8_t> raw;
-    raw.reserve(std::size_t(height) * (1 + channels * width));
+// libpng's simplified writer takes packed R, G, B (and A) bytes, top row first.
+std::vector<uint8_t> pack(const uint32_t* pixels, int width, int height, int pitch, int channels) {
+    std::vector<uint8_t> bytes(std::size_t(width) * height * channels);
+    uint8_t* out = bytes.data();
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
         const uint32_t* row = pixels + std::size_t(y) * pitch;
         for (int x = 0; x < width; ++x) {
-            raw.push_back(uint8_t(row[x] >> 16));
-            raw.push_back(uint8_t(row[x] >> 8));
-            raw.push_back(uint8_t(row[x]));
-            if (channels == 4) raw.push_back(uint8_t(row[x] >> 24));
+            *out++ = uint8_t(row[x] >> 16);
+            *out++ = uint8_t(row[x] >> 8);
+            *out++ = uint8_t(row[x]);
+            if (channels == 4) *out++ = uint8_t(row[x] >> 24);
         }
     }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK)
-        return false;
-    packed.resize(packedSize);
+    return bytes;
+}
 
-    std::vector<uint8_t> header;
-    putBigEndian(header, uint32_t(width));
-    putBigEndian(header, uint32_t(height));
-    header.insert(header.end(), {8, colourType, 0, 0, 0});  // 8 bits a channel, no interlace
+// Encodes into `out` and closes it; any failure, the close's included, gives false.
+bool encodeAndClose(std::FILE* out, const std::vector<uint8_t>& bytes, int width, int height,
+                    int channels, char* error, std::size_t errorSize) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    errno = 0;
+    bool ok =
+        png_image_write_to_stdio(&image, out, 0, bytes.data(), width * channels, nullptr) != 0 &&
+        std::fflush(out) == 0;
+    // libpng reports a failed write only as "Write Error"; the system's reason says more.
+    if (!ok) {
+        const int reason = errno;
+        fail(error, errorSize,
+             std::ferror(out) && reason != 0 ? std::strerror(reason) : image.message);
+    }
+    png_image_free(&image);
+    if (std::fclose(out) != 0 && ok) ok = fail(error, errorSize, std::strerror(errno));
+    return ok;
+}
 
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    putChunk(file, "IHDR", header);
-    putChunk(file, "IDAT", packed);
-    putChunk(file, "IEND", {});
-
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path, "wb"), std::fclose);
-    if (!out) return false;
-    return std::fwrite(file.data(), 1, file.size(), out.get()) == file.size();
+bool writeImage(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                int channels, char* error, std::size_t errorSize) {
+    if (width <= 0 || height <= 0 || pitch < width || width > INT_MAX / 4) {
+        return fail(error, errorSize, "no image to write");
+    }
+    const std::vector<uint8_t> bytes = pack(pixels, width, height, pitch, channels);
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) return fail(error, errorSize, std::strerror(errno));
+    return encodeAndClose(out, bytes, width, height, channels, error, errorSize);
 }
 
 }  // namespace
 
-bool writePng(const char* path, const uint32_t* pixels, int width, int height, int pitch) {
-    return writeImage(path, pixels, width, height, pitch, kRgb);
+bool writePng(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+              char* error, std::size_t errorSize) {
+    return writeImage(path, pixels, width, height, pitch, 3, error, errorSize);
 }
 
-bool writePngRgba(const char* path, const uint32_t* pixels, int width, int height, int pitch) {
-    return writeImage(path, pixels, width, height, pitch, kRgba);
+bool writePngRgba(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                  char* error, std::size_t errorSize) {
+    return writeImage(path, pixels, width, height, pitch, 4, error, errorSize);
 }

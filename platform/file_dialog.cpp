@@ -9,17 +9,6 @@
 namespace platform {
 namespace {
 
-// GTK starts once per process and keeps what it allocates at start until exit.
-bool startGtk() {
-    static bool started = false;
-    if (started) return true;
-    // GTK would switch the process to the user's locale, and with it number formatting.
-    gtk_disable_setlocale();
-    [[maybe_unused]] const internal::LibraryStartup startup;
-    started = gtk_init_check(nullptr, nullptr) != FALSE;
-    return started;
-}
-
 void addFilter(GtkFileChooser* chooser, const char* name, const char* pattern) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, name);
@@ -53,18 +42,13 @@ void addModelsFilter(GtkFileChooser* chooser, const char* const* patterns) {
     gtk_file_chooser_add_filter(chooser, filter);
 }
 
-// Lets GTK unmap the closed dialog before control returns to the frame loop.
-void drainGtkEvents() {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
 }  // namespace
 
 ChooseResult chooseModelFile(char* path, std::size_t capacity, const char* const* modelPatterns) {
     if (path == nullptr || capacity == 0) return ChooseResult::Unavailable;
     path[0] = '\0';
     // A headless window is on no screen, so neither is a dialog for it.
-    if (internal::windowIsHeadless() || !startGtk()) return ChooseResult::Unavailable;
+    if (internal::windowIsHeadless() || !internal::startGtk()) return ChooseResult::Unavailable;
     // Pango keeps the fonts and patterns it looks up for the dialog in caches never freed.
     [[maybe_unused]] const internal::LibraryStartup startup;
 
@@ -96,7 +80,7 @@ ChooseResult chooseModelFile(char* path, std::size_t capacity, const char* const
     }
     gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
     g_object_unref(dialog);
-    drainGtkEvents();
+    internal::drainGtkEvents();
     return result;
 }
 

@@ -86,7 +86,10 @@ void setWindowTitle(const char* title);
 // Takes the next waiting event, if any, without blocking.
 bool pollEvent(Event& event);
 
-// A modal message box with one OK button and the default caption; returns when closed.
+// A modal message box captioned "Quintarra" with `text` and one OK button, over the
+// window; returns once the user closes it (Return, Escape, OK or the window's close
+// button), and the caller decides what follows. GTK draws it; where GTK cannot start,
+// SDL's box does; where neither can, or the window is headless, `text` goes to stderr.
 void showMessage(const char* text);
 
 enum class ChooseResult : uint8_t { Chosen, Cancelled, Unavailable };

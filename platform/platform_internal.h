@@ -1,5 +1,6 @@
 // Shared between the files of platform/ only: the window image that the text and copy
-// routines write into, and the font's lifetime, which openWindow and closeWindow drive.
+// routines write into, the font's lifetime, which openWindow and closeWindow drive, and
+// GTK's start-up, which the open dialog and the message box share.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,22 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+struct SDL_Window;
+
 namespace platform::internal {
 
 // The writable window image, 1200 x 705, row pitch 1200; null while no window is open.
 uint32_t* mutableWindowImage();
 // True while the open window runs on the dummy driver, so nothing may reach the screen.
 bool windowIsHeadless();
+// The open SDL window, or null.
+SDL_Window* sdlWindow();
+
+// Starts GTK on the first call; false when it cannot (no display it can reach). Later
+// calls give the first call's answer.
+bool startGtk();
+// Lets GTK unmap a closed dialog before control returns to the frame loop.
+void drainGtkEvents();
 
 // Finds the monospace font through fontconfig, opens it and renders the glyph cells.
 // Needs SDL_ttf initialised. On failure returns false with a reason in `error`.

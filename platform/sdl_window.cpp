@@ -1,4 +1,4 @@
-// The window, its persistent image, events, the message box and sleeping, on SDL2.
+// The window, its persistent image, events and sleeping, on SDL2.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -19,7 +19,6 @@ constexpr int32_t kImagePitchBytes = kWindowWidth * 4;
 constexpr std::size_t kImagePixels = std::size_t{kWindowWidth} * kWindowHeight;
 // The X11 window class; window managers group and match the window by it.
 constexpr const char* kWindowClass = "morvel";
-constexpr const char* kMessageCaption = "Quintarra";
 
 struct WindowState {
     SDL_Window* window = nullptr;
@@ -290,6 +289,9 @@ uint32_t* mutableWindowImage() {
 bool windowIsHeadless() {
     return state.headless;
 }
+SDL_Window* sdlWindow() {
+    return state.window;
+}
 
 }  // namespace internal
 
@@ -346,16 +348,6 @@ bool pollEvent(Event& event) {
         if (mapEvent(sdl, event)) return true;
     }
     return false;
-}
-
-void showMessage(const char* text) {
-    // SDL's X11 message box opens its own display connection whatever the video driver,
-    // so a headless run must not reach it.
-    if (!state.headless && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kMessageCaption,
-                                                    text, state.window) == 0) {
-        return;
-    }
-    std::fprintf(stderr, "%s\n", text);
 }
 
 }  // namespace platform

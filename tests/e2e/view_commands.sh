@@ -37,12 +37,23 @@ pass "F1: the trail lights $trail% of the frame: $SHOT"
 send_keys "$main" F1
 sleep 1
 
-screenshot unzoomed
-before=$(drawn_extent "$SHOT")
+# The largest drawn extent of five screenshots a fifth of a second apart: one screenshot
+# may catch the spinning object edge on, and compare badly with another caught face on.
+largest_extent() {
+    local i extent largest=0
+    for i in 1 2 3 4 5; do
+        screenshot "$1"
+        extent=$(drawn_extent "$SHOT")
+        [ "$extent" -gt "$largest" ] && largest=$extent
+        sleep 0.2
+    done
+    echo "$largest"
+}
+before=$(largest_extent unzoomed)
 send_keys "$main" F3 F3 F3
 sleep 1
-screenshot zoomed
-after=$(drawn_extent "$SHOT")
+after=$(largest_extent zoomed)
+SHOT="$PWD/e2e-$E2E_NAME-zoomed.png"
 # Three presses scale by 1.728; the spin changes the outline a little, the zoom a lot.
 [ "$after" -gt $((before * 13 / 10)) ] || fail "F3 did not zoom ($before -> $after): $SHOT"
 pass "F3: the drawn area grew from $before to $after pixels: $SHOT"
