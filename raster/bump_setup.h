@@ -117,10 +117,16 @@ struct MapRow {
     if (!rowRun(y, left.x, right.x, target, row.run)) return false;
     const int32_t width = row.run.width, clipped = row.run.clipped;
     MapCoords& at = row.at;
-    at.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
     at.coords = left.coords;
-    at.zStep = divideTruncating(int64_t(right.z) - left.z, divisionReciprocal(width));
     at.z = left.z;
+    // The one pixel of a row one column wide is its left end, which no step reaches.
+    if (width == 1) {
+        at.coordStep = _mm_setzero_si128();
+        at.zStep = 0;
+        return true;
+    }
+    at.coordStep = roundedQuotients(_mm_sub_epi32(right.coords, left.coords), widthAsFloat(width));
+    at.zStep = divideTruncating(int64_t(right.z) - left.z, divisionReciprocal(width));
     if (clipped != 0) {
         at.coords = advanceLanes(at.coords, at.coordStep, clipped);
         at.z = advancedBy(at.z, at.zStep, clipped);

@@ -134,9 +134,10 @@ struct FlatEdge : EdgeColumn {
                                            int32_t zb, __m128i colour, RenderTarget target) {
     RowRun run;
     if (!orderedRowRun(y, xa, za, xb, zb, target, run)) return;
+    if (run.width == 1) return drawOnePixel(run, FlatLanes{colour, _mm_cvtsi32_si128(za), {}});
     int32_t step = divideTruncating(int64_t(zb) - za, divisionReciprocal(run.width));
     int32_t z = advancedBy(za, step, run.clipped);
-    drawLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
+    drawShortOrLanes(run, FlatLanes{colour, integerLanes(z, step), integerGroupStep(step)});
 }
 
 // The fast float walk: the column in 24.8 from a reciprocal, the depth a float summed
@@ -165,7 +166,11 @@ struct FlatFloatEdge : EdgeColumn {
                                                 float zb, uint32_t colour, RenderTarget target) {
     RowRun run;
     if (!orderedRowRun(y, xa, za, xb, zb, target, run)) return;
-    drawLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
+    if (run.width == 1) {
+        return drawOnePixel(run,
+                            FloatLanes{_mm_cvtsi32_si128(int32_t(colour)), _mm_set_ss(za), {}});
+    }
+    drawShortOrLanes(run, FloatLanes::start(colour, floatDepth(za, zb, run.width, run.clipped)));
 }
 
 }  // namespace

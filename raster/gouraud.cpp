@@ -179,6 +179,7 @@ struct GouraudRowLanes {
                                               __m128i b, RenderTarget target) {
     RowRun run;
     if (!orderedRowRun(y, xa, a, xb, b, target, run)) return;
+    if (run.width == 1) return drawOnePixel(run, GouraudRowLanes(a, _mm_setzero_si128()));
     __m128i step = rowLaneSteps(a, b, run);
     if (run.clipped > 0) {
         a = _mm_add_epi32(a, wholeChannels(mulLow32(step, _mm_set1_epi32(run.clipped))));

@@ -141,6 +141,19 @@ template <typename Lanes>
     return i;
 }
 
+// Pixels i .. count - 1 (at most four) as one group masked to them; the group must stay
+// inside the buffers (its lanes past the row rewrite what they loaded).
+template <typename Lanes>
+[[gnu::always_inline]] inline void drawMaskedGroup(const RowRun& run, int32_t i,
+                                                   const Lanes& lanes) {
+    __m128i inRow = _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), _mm_setr_epi32(0, 1, 2, 3));
+    __m128i stored = load4(run.depth + i);
+    __m128i mask = _mm_and_si128(lanes.nearer(stored), inRow);
+    if (_mm_movemask_epi8(mask) == 0) return;
+    storeSelected(run.depth + i, mask, lanes.depth(), stored);
+    storeSelected(run.pixels + i, mask, lanes.pixels(), load4(run.pixels + i));
+}
+
 // A row drawn in lanes to its end: drawGroups, then the last count mod 4 pixels as one
 // more group masked to them where that group stays inside the buffers (its lanes past the
 // row rewrite what they loaded, so nothing there changes), or else one by one with the
@@ -150,15 +163,7 @@ template <typename Lanes>
 [[gnu::always_inline]] inline void drawLanes(const RowRun& run, Lanes lanes) {
     int32_t i = drawGroups(run, lanes);
     if (i == run.count) return;
-    if (run.tailInBuffer()) {
-        __m128i inRow = _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), _mm_setr_epi32(0, 1, 2, 3));
-        __m128i stored = load4(run.depth + i);
-        __m128i mask = _mm_and_si128(lanes.nearer(stored), inRow);
-        if (_mm_movemask_epi8(mask) == 0) return;
-        storeSelected(run.depth + i, mask, lanes.depth(), stored);
-        storeSelected(run.pixels + i, mask, lanes.pixels(), load4(run.pixels + i));
-        return;
-    }
+    if (run.tailInBuffer()) return drawMaskedGroup(run, i, lanes);
     alignas(16) int32_t depth[4];
     alignas(16) uint32_t pixel[4];
     store4(depth, lanes.depth());
@@ -168,6 +173,27 @@ template <typename Lanes>
         run.pixels[i] = pixel[k];
         run.depth[i] = depth[k];
     }
+}
+
+// drawLanes with rows of up to four pixels drawn as one masked group at once, ahead of the
+// group loop: half the rows of a dense mesh are that short. It pays for the flat rows, whose
+// lanes are cheapest; for the Gouraud and textured rows it costs about what it saves.
+template <typename Lanes>
+[[gnu::always_inline]] inline void drawShortOrLanes(const RowRun& run, Lanes lanes) {
+    if (run.count <= 4 && run.tailInBuffer()) return drawMaskedGroup(run, 0, lanes);
+    drawLanes(run, lanes);
+}
+
+// A row one column wide: its pixel is the left end itself (no columns can be clipped off
+// a row that keeps a pixel), so it needs no increments and no lanes beyond the first.
+// About a seventh of a dense mesh's rows are one pixel wide. `lanes` may be built with
+// zero steps.
+template <typename Lanes>
+[[gnu::always_inline]] inline void drawOnePixel(const RowRun& run, const Lanes& lanes) {
+    int32_t depth = _mm_cvtsi128_si32(lanes.depth());
+    if (!Lanes::nearerOne(depth, *run.depth)) return;
+    *run.depth = depth;
+    *run.pixels = uint32_t(_mm_cvtsi128_si32(lanes.pixels()));
 }
 
 // A triangle edge whose column steps together with one vector of four 24.8 attributes.

@@ -116,6 +116,20 @@ struct TexturedRowLanes {
     static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
 };
 
+// One pixel from an end's lanes u, v, z: one texel read.
+struct OnePixelTextured {
+    __m128i uvz;
+    const uint32_t* map;
+
+    __m128i depth() const { return _mm_shuffle_epi32(uvz, _MM_SHUFFLE(2, 2, 2, 2)); }
+    __m128i pixels() const {
+        uint32_t u = uint32_t(_mm_cvtsi128_si32(uvz));
+        uint32_t v = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(uvz, _MM_SHUFFLE(1, 1, 1, 1))));
+        return _mm_cvtsi32_si128(int32_t(map[texelIndex(u, v)]));
+    }
+    static bool nearerOne(int32_t depth, int32_t stored) { return nearerInteger(depth, stored); }
+};
+
 // Row y between two ends, each its column and its lanes u, v, z. The per-pixel
 // increments are the lane differences over the width; the left clip advances every
 // lane by its increment times the columns cut off, modulo 2^32.
@@ -124,6 +138,7 @@ struct TexturedRowLanes {
                                                RenderTarget target) {
     RowRun run;
     if (!orderedRowRun(y, xa, a, xb, b, target, run)) return;
+    if (run.width == 1) return drawOnePixel(run, OnePixelTextured{a, map});
     __m128i step = rowLaneSteps(a, b, run);
     if (run.clipped > 0) a = advanceLanes(a, step, run.clipped);
     drawLanes(run, TexturedRowLanes{AttributeLanes(a, step), map});
