@@ -15,6 +15,7 @@ cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$PREFIX.log" 2>&1 || fail "ins
 rm -f "$PREFIX.log"
 
 expected="bin/quintarra 755
+libexec/quintarra/quintarra-record 755
 share/applications/quintarra.desktop 644
 share/icons/hicolor/256x256/apps/quintarra.png 644
 share/icons/hicolor/48x48/apps/quintarra.png 644
@@ -59,4 +60,22 @@ for item in --thumbnail --snapshot --record --grid F8 F12 Escape XDG_PICTURES_DI
 done
 
 "$PREFIX/bin/quintarra" --version | grep -q '^quintarra ' || fail "the installed program does not run"
+# --record finds the installed recorder, also under a prefix other than the configured one.
+frames=$PREFIX/frames
+mkdir "$frames"
+SDL_VIDEODRIVER=dummy "$PREFIX/bin/quintarra" --record "$frames/f_%d.png" --frames 2 \
+    "$(dirname "$0")/../../examples/torus_knot.3ds" 2>"$PREFIX/record.err" ||
+    fail "the installed --record: $(cat "$PREFIX/record.err")"
+[ -s "$frames/f_1.png" ] && [ -s "$frames/f_2.png" ] || fail "the installed --record wrote $(ls "$frames")"
+# Without the recorder, --record says so and fails; the other modes still run.
+rm "$PREFIX/libexec/quintarra/quintarra-record" "$frames"/*
+SDL_VIDEODRIVER=dummy "$PREFIX/bin/quintarra" --record "$frames/f_%d.png" --frames 2 \
+    "$(dirname "$0")/../../examples/torus_knot.3ds" 2>"$PREFIX/record.err"
+code=$?
+[ "$code" = 1 ] || fail "--record without the recorder ended with $code"
+grep -q "^quintarra: cannot record: the recorder is missing (neither .* nor $PREFIX/libexec/quintarra/quintarra-record)$" \
+    "$PREFIX/record.err" || fail "--record without the recorder says: $(cat "$PREFIX/record.err")"
+[ -z "$(ls "$frames")" ] || fail "--record without the recorder wrote $(ls "$frames")"
+"$PREFIX/bin/quintarra" --version | grep -q '^quintarra ' || fail "the program does not run without the recorder"
+rm -rf "$frames" "$PREFIX/record.err"
 echo "ok (install_tree): $(wc -l <<<"$actual") files, entries valid, manual page renders"
