@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "app/interrupt.h"
-#include "app/output_file.h"
 #include "app/run.h"
 #include "app/startup.h"
+#include "export/output_file.h"
 #include "export/thumbnail.h"
 #include "pipeline/frame.h"
 #include "raster/raster.h"

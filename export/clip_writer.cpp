@@ -23,6 +23,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "export/output_file.h"
 #include "export/palette_lanes.h"
 #include "export/png_writer.h"
 
@@ -192,8 +193,9 @@ void expandFramePattern(const char* pattern, int number, char* out, std::size_t 
 
 struct ClipWriter::State {
     ClipSettings settings;
-    std::string path;                         // where the finished clip goes
-    std::string tempPath;                     // the clip while it is written, beside it
+    std::string path;      // where the finished clip goes
+    PendingOutput output;  // the clip while it is written, beside it
+    bool outputBegun = false;
     int width = 0, height = 0;                // stored size
     int pictureWidth = 0, pictureHeight = 0;  // the scaled frame inside it
     double fps = 0;
@@ -412,20 +414,13 @@ bool ClipWriter::open(const char* path, const ClipSettings& settings, char* erro
 
     // Written beside the destination and renamed when complete, so that an interrupted or
     // failed clip never replaces a good one.
-    std::string folder = folderOf(s.path);
-    std::size_t slash = s.path.rfind('/');
-    std::string base = slash == std::string::npos ? s.path : s.path.substr(slash + 1);
-    std::string pattern = folder + "/." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0)
-        return say(error, errorSize, "cannot create %s: %s", s.path.c_str(), std::strerror(errno));
-    close(fd);
-    s.tempPath = name.data();
+    char reason[256] = "";
+    if (!beginOutput(s.path.c_str(), s.output, reason, sizeof reason))
+        return say(error, errorSize, "cannot create %s: %s", s.path.c_str(), reason);
+    s.outputBegun = true;
 
     // "file:" keeps a colon in the name from choosing another protocol.
-    std::string url = "file:" + s.tempPath;
+    std::string url = std::string("file:") + s.output.temporary;
     if (avformat_alloc_output_context2(&s.muxer, nullptr, container.muxer, url.c_str()) < 0)
         return say(error, errorSize, "the %s muxer is missing", container.muxer);
     if (!s.openCodec(encoderName, error, errorSize)) return false;
@@ -522,14 +517,10 @@ bool ClipWriter::finish(char* error, std::size_t errorSize) {
         if (trailer < 0 || closed < 0)
             return say(error, errorSize, "cannot write %s: %s", s.path.c_str(),
                        avError(trailer < 0 ? trailer : closed).c_str());
-        // mkstemp made it private; give it the mode a new file would have.
-        mode_t mask = umask(0);
-        umask(mask);
-        chmod(s.tempPath.c_str(), 0666 & ~mask);
-        if (std::rename(s.tempPath.c_str(), s.path.c_str()) != 0)
-            return say(error, errorSize, "cannot write %s: %s", s.path.c_str(),
-                       std::strerror(errno));
-        s.tempPath.clear();
+        char reason[256] = "";
+        s.outputBegun = false;
+        if (!commitOutput(s.output, reason, sizeof reason))
+            return say(error, errorSize, "cannot write %s: %s", s.path.c_str(), reason);
     }
     s.release();
     s.finished = true;
@@ -540,7 +531,7 @@ void ClipWriter::abandon() {
     if (!state_ || state_->finished) return;
     State& s = *state_;
     s.release();
-    if (!s.tempPath.empty()) unlink(s.tempPath.c_str());
+    if (s.outputBegun) discardOutput(s.output);
     if (s.settings.format == ClipFormat::PngSequence) {
         char name[4096];
         for (int i = 1; i <= s.frames; ++i) {
