@@ -131,6 +131,8 @@ pass "a broken drop shows the failure box: $SHOT"
 send_keys "$box" Return
 window_gone Quintarra 5 || fail "the box did not close"
 kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended after the broken drop"
+# The frame is measured in the program's window again, not where the box was.
+window_geometry "$main"
 
 sleep 0.5
 screenshot still1
@@ -139,7 +141,8 @@ sleep 0.5
 screenshot still2
 two=$SHOT
 lit=$(lit_pixels "$two")
-[ "$lit" -gt 0 ] && [ "$lit" -lt 4000 ] || fail "the square is gone after the broken drop: $two"
+[ "$lit" -gt 0 ] && [ "$lit" -lt 4000 ] ||
+    fail "the square is gone after the broken drop ($lit lit pixels): $two"
 [ "$(convert "$one" -crop "$(area 0 30 1200 675)" +repage -format '%#' info:)" != \
   "$(convert "$two" -crop "$(area 0 30 1200 675)" +repage -format '%#' info:)" ] ||
     fail "the square no longer turns: $one $two"
