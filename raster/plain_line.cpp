@@ -1,3 +1,7 @@
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "raster/lines.h"
 
 namespace {
@@ -5,6 +9,7 @@ namespace {
 // Columns in 16.16; the start sits just under half a column so that its integer part is
 // the column nearest to the endpoint.
 constexpr int kLineFrac = 16;
+constexpr int64_t kOneColumn = int64_t(1) << kLineFrac;
 constexpr int32_t kLineStartBias = 0x7FFF;
 
 // Columns min(xa, xb) to max(xa, xb) - 1 of a row, or the one column when they are equal:
@@ -14,6 +19,79 @@ void runInRow(uint32_t* row, int32_t xa, int32_t xb) {
     const int32_t hi = xa < xb ? xb : xa;
     row[lo] = kPlainLineColour;
     for (int32_t x = lo + 1; x < hi; ++x) row[x] = kPlainLineColour;
+}
+
+// The run of a row, columns lo to hi - 1 (lo alone when hi <= lo), for runs of a known
+// range of lengths: two stores of a fixed width, overlapping where the run is shorter than
+// both, cover it without a loop whose length changes from row to row.
+struct OnePixel {  // hi <= lo + 1
+    static void run(uint32_t* row, int64_t lo, int64_t) { row[lo] = kPlainLineColour; }
+};
+struct UpToTwo {  // 1 <= hi - lo <= 2
+    static void run(uint32_t* row, int64_t lo, int64_t hi) {
+        row[lo] = kPlainLineColour;
+        row[hi - 1] = kPlainLineColour;
+    }
+};
+struct TwoToFour {  // 2 <= hi - lo <= 4
+    static void run(uint32_t* row, int64_t lo, int64_t hi) {
+        constexpr uint64_t kTwo = uint64_t(kPlainLineColour) << 32 | kPlainLineColour;
+        std::memcpy(row + lo, &kTwo, sizeof kTwo);
+        std::memcpy(row + hi - 2, &kTwo, sizeof kTwo);
+    }
+};
+struct FourToEight {  // 4 <= hi - lo <= 8
+    static void run(uint32_t* row, int64_t lo, int64_t hi) {
+        const __m128i four = _mm_set1_epi32(int32_t(kPlainLineColour));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lo), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + hi - 4), four);
+    }
+};
+struct AnyLength {
+    static void run(uint32_t* row, int64_t lo, int64_t hi) {
+        runInRow(row, int32_t(lo), int32_t(hi));
+    }
+};
+
+// The rows of a line that is not horizontal: each row gets the run from where the line
+// enters it (p) to where it leaves it (p + step). Leftward lines (a negative step) run
+// from the leaving column.
+struct RowWalk {
+    int64_t p;
+    int64_t step;
+    int64_t rows;
+    uint32_t* row;
+    int64_t pitch;
+};
+
+template <bool Leftward, typename Run>
+void walkRows(RowWalk w) {
+    int64_t p = w.p;
+    uint32_t* row = w.row;
+    for (int64_t left = w.rows; left > 0; --left, row += w.pitch) {
+        const int64_t q = p + w.step;
+        if constexpr (Leftward)
+            Run::run(row, q >> kLineFrac, p >> kLineFrac);
+        else
+            Run::run(row, p >> kLineFrac, q >> kLineFrac);
+        p = q;
+    }
+}
+
+// A step of s columns per row gives runs of floor(s) to floor(s) + 1 columns (at least
+// one), so the step picks the run that fits every row of the line.
+template <bool Leftward>
+void walkRowsBySlope(const RowWalk& w, int64_t reach) {
+    if (reach <= kOneColumn)
+        walkRows<Leftward, OnePixel>(w);
+    else if (reach < 2 * kOneColumn)
+        walkRows<Leftward, UpToTwo>(w);
+    else if (reach < 4 * kOneColumn)
+        walkRows<Leftward, TwoToFour>(w);
+    else if (reach < 8 * kOneColumn)
+        walkRows<Leftward, FourToEight>(w);
+    else
+        walkRows<Leftward, AnyLength>(w);
 }
 
 }  // namespace
@@ -34,14 +112,11 @@ void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineTarget ta
     // The quotient in double, truncated, is the integer one: the dividend is below 2^48, so
     // the rounding error stays under 1 / rows, the least distance from a fraction to the
     // next whole quotient; and it divides in a fraction of the time.
-    const int64_t step =
-        int64_t(double((int64_t(xb) - xt) * (int64_t(1) << kLineFrac)) / double(rows));
-    int64_t p = int64_t(xt) * (int64_t(1) << kLineFrac) + kLineStartBias;
-    uint32_t* row = target.pixels + yt * pitch;
-    for (int64_t left = rows; left > 0; --left, row += pitch) {
-        // Each row gets the run from where the line enters it to where it leaves it.
-        const int64_t q = p + step;
-        runInRow(row, int32_t(p >> kLineFrac), int32_t(q >> kLineFrac));
-        p = q;
-    }
+    const int64_t step = int64_t(double((int64_t(xb) - xt) * kOneColumn) / double(rows));
+    const RowWalk walk{int64_t(xt) * kOneColumn + kLineStartBias, step, rows,
+                       target.pixels + yt * pitch, pitch};
+    if (step < 0)
+        walkRowsBySlope<true>(walk, -step);
+    else
+        walkRowsBySlope<false>(walk, step);
 }

@@ -134,8 +134,10 @@ TEST(RasterLineSteps, PlainLineStepOfEveryRowCount) {
     const LineTarget target{drawn.data(), kFrameWidth};
     for (int rows = 2; rows <= kFrameHeight; ++rows) {
         const int y2 = rows - 1;
-        // The widest columns both ways, and slopes just around one column per row.
-        for (int x2 : {kFrameWidth - 1, rows - 1, rows - 2, rows, 1}) {
+        // The widest columns both ways, and slopes just around one, two, four and eight
+        // columns per row, where the longest run of a row grows by one.
+        for (int x2 : {kFrameWidth - 1, rows - 1, rows - 2, rows, 1, rows + 1, 2 * rows - 1,
+                       2 * rows, 4 * rows - 1, 4 * rows, 8 * rows - 1, 8 * rows}) {
             if (x2 < 0 || x2 >= kFrameWidth) continue;
             for (bool mirrored : {false, true}) {
                 const int xa = mirrored ? kFrameWidth - 1 : 0;
