@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "raster/lines.h"
 #include "raster/triangle_setup.h"
 
+using raster_detail::divideLanes;
 using raster_detail::divideTruncating;
 using raster_detail::divisionReciprocal;
 using raster_detail::kOne24_8;
@@ -49,42 +51,44 @@ int32_t increment24_8(int32_t from, int32_t to, const LineWalk& walk) {
 // Orders the endpoints so that `a` is the start, and plans the walk. False when nothing
 // is drawn: an endpoint outside the frame (lines are never clipped) or a single point.
 template <typename End>
-bool planWalk(End& a, End& b, LineWalk& walk) {
-    if (!insideFrame(a) || !insideFrame(b)) return false;
-    const int32_t dx = std::abs(b.x - a.x);
-    const int32_t dy = std::abs(b.y - a.y);
+bool planWalk(const End*& a, const End*& b, LineWalk& walk) {
+    if (!insideFrame(*a) || !insideFrame(*b)) return false;
+    const int32_t dx = std::abs(b->x - a->x);
+    const int32_t dy = std::abs(b->y - a->y);
     // Lines steeper than the diagonal (vertical ones included) step by rows from the
     // smaller y, the rest by columns from the smaller x.
     const bool byRows = dx < dy;
-    if (byRows ? b.y < a.y : b.x < a.x) std::swap(a, b);
+    if (byRows ? b->y < a->y : b->x < a->x) std::swap(a, b);
     walk.count = byRows ? dy : dx;
     if (walk.count == 0) return false;
     walk.reciprocal = divisionReciprocal(walk.count);
     walk.byRows = byRows;
     if (byRows) {
-        walk.major = a.y * kFrameWidth;
-        walk.minor24_8 = a.x * kOne24_8;
-        walk.minorSlope24_8 = increment24_8(a.x, b.x, walk);
+        walk.major = a->y * kFrameWidth;
+        walk.minor24_8 = a->x * kOne24_8;
+        walk.minorSlope24_8 = increment24_8(a->x, b->x, walk);
     } else {
-        walk.major = a.x;
-        walk.minor24_8 = a.y * kOne24_8;
-        walk.minorSlope24_8 = increment24_8(a.y, b.y, walk);
+        walk.major = a->x;
+        walk.minor24_8 = a->y * kOne24_8;
+        walk.minorSlope24_8 = increment24_8(a->y, b->y, walk);
     }
     return true;
 }
 
 // Visits the walk's pixels in order; `pixel.plot(offset)` depth-tests and writes one
-// pixel and advances the attributes to the next.
-template <int32_t MajorStride, int32_t MinorStride, typename Pixel>
+// pixel and advances the attributes to the next. The walk ends at the major offset past
+// its last pixel, so the loop needs no count of its own.
+template <ptrdiff_t MajorStride, ptrdiff_t MinorStride, typename Pixel>
 void walkStrides(const LineWalk& walk, Pixel pixel) {
-    int32_t major = walk.major;
-    int32_t minor24_8 = walk.minor24_8;
-    const int32_t slope24_8 = walk.minorSlope24_8;
-    for (int32_t left = walk.count; left > 0; --left) {
+    ptrdiff_t major = walk.major;
+    const ptrdiff_t end = major + ptrdiff_t(walk.count) * MajorStride;
+    ptrdiff_t minor24_8 = walk.minor24_8;
+    const ptrdiff_t slope24_8 = walk.minorSlope24_8;
+    do {
         pixel.plot(major + (minor24_8 >> 8) * MinorStride);
         major += MajorStride;
         minor24_8 += slope24_8;
-    }
+    } while (major != end);
 }
 
 template <typename Pixel>
@@ -96,84 +100,109 @@ void walkLine(const LineWalk& walk, const Pixel& pixel) {
         walkStrides<1, kFrameWidth>(walk, pixel);
 }
 
-// Depth and the three channels as 24.8 lanes (depth, blue, green, red), one packed add
-// per pixel.
+// Depth in 24.8, and blue, green and red as 24.8 lanes beside a fourth lane held at 0,
+// one packed add per pixel.
 struct GouraudPixel {
-    __m128i attrs24_8;
-    __m128i step24_8;
+    int32_t z24_8;
+    int32_t zStep24_8;
+    __m128i bgr24_8;
+    __m128i bgrStep24_8;
     uint32_t* pixels;
     int32_t* depth;
 
-    void plot(int32_t offset) {
-        int32_t z24_8 = _mm_cvtsi128_si32(attrs24_8);
+    void plot(ptrdiff_t offset) {
         if (z24_8 < depth[offset]) {
             depth[offset] = z24_8;
             pixels[offset] = colour();
         }
-        attrs24_8 = _mm_add_epi32(attrs24_8, step24_8);
+        z24_8 += zStep24_8;
+        bgr24_8 = _mm_add_epi32(bgr24_8, bgrStep24_8);
     }
 
-    // Blue, green, red to the low lanes, floor of each, packed to bytes; the top byte
-    // (depth's lane) is cleared.
+    // The floor of each channel, packed to bytes; the fourth lane gives the top byte 0.
     uint32_t colour() const {
-        __m128i bgrz = _mm_shuffle_epi32(attrs24_8, _MM_SHUFFLE(0, 3, 2, 1));
-        __m128i whole = _mm_srai_epi32(bgrz, 8);
+        __m128i whole = _mm_srai_epi32(bgr24_8, 8);
         __m128i words = _mm_packs_epi32(whole, whole);
         __m128i bytes = _mm_packus_epi16(words, words);
-        return uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu;
+        return uint32_t(_mm_cvtsi128_si32(bytes));
     }
 };
 
-// Depth, u and v in 24.8; the pixel is the whole texel at (floor(u), floor(v)).
+// An end's blue, green and red as 32-bit lanes and 0 in the fourth: the depth and the
+// three channels are read as one group of words, the depth shifted out.
+__m128i channelLanes(const GouraudLineEnd& e) {
+    static_assert(offsetof(GouraudLineEnd, r) == offsetof(GouraudLineEnd, z) + 2 &&
+                  offsetof(GouraudLineEnd, b) == offsetof(GouraudLineEnd, z) + 6);
+    const __m128i zrgb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&e.z));
+    const __m128i rgb0 = _mm_srli_epi64(zrgb, 16);
+    const __m128i bgr0 = _mm_shufflelo_epi16(rgb0, _MM_SHUFFLE(3, 0, 1, 2));
+    return _mm_unpacklo_epi16(bgr0, _mm_setzero_si128());
+}
+
+// Depth, u and v in 24.8; the pixel is the whole texel at (floor(u), floor(v)). u and v
+// share one 64-bit sum, u in the high half and v in the low: every v of the line lies
+// between its two endpoint values, so it is never negative and never borrows from or
+// carries into u, and one add steps both.
 struct TexturedPixel {
-    int32_t z24_8, u24_8, v24_8;
-    int32_t zStep24_8, uStep24_8, vStep24_8;
+    int32_t z24_8;
+    int32_t zStep24_8;
+    uint64_t uv24_8;
+    uint64_t uvStep24_8;
     const uint32_t* map;
     uint32_t* pixels;
     int32_t* depth;
 
-    void plot(int32_t offset) {
+    void plot(ptrdiff_t offset) {
         if (z24_8 < depth[offset]) {
+            const uint32_t u = uint32_t(uv24_8 >> 40);
+            const uint32_t vRow = (uint32_t(uv24_8) >> 8) * kMapSize;
             // A coordinate of 512 (one past the edge) wraps instead of leaving the map.
-            uint32_t texel =
-                (uint32_t(v24_8 >> 8) * kMapSize + uint32_t(u24_8 >> 8)) & kMapIndexMask;
             depth[offset] = z24_8;
-            pixels[offset] = map[texel];
+            pixels[offset] = map[(vRow + u) & kMapIndexMask];
         }
         z24_8 += zStep24_8;
-        u24_8 += uStep24_8;
-        v24_8 += vStep24_8;
+        uv24_8 += uvStep24_8;
     }
 };
+
+// u in the high half, v in the low half, each taken modulo 2^32.
+uint64_t packUV(int32_t u, int32_t v) {
+    return uint64_t(uint32_t(u)) << 32 | uint32_t(v);
+}
 
 }  // namespace
 
 void drawGouraudLine(const GouraudLineEnd& first, const GouraudLineEnd& second,
                      RenderTarget target) {
-    GouraudLineEnd a = first;
-    GouraudLineEnd b = second;
+    const GouraudLineEnd* a = &first;
+    const GouraudLineEnd* b = &second;
     LineWalk walk;
     if (!planWalk(a, b, walk)) return;
-    GouraudPixel pixel{
-        _mm_setr_epi32(a.z * kOne24_8, a.b * kOne24_8, a.g * kOne24_8, a.r * kOne24_8),
-        _mm_setr_epi32(increment24_8(a.z, b.z, walk), increment24_8(a.b, b.b, walk),
-                       increment24_8(a.g, b.g, walk), increment24_8(a.r, b.r, walk)),
-        target.pixels, target.depth};
+    const __m128i from = channelLanes(*a);
+    // The channel differences times 256 fit in a lane, and their quotients are those of
+    // increment24_8.
+    const __m128i change24_8 = _mm_slli_epi32(_mm_sub_epi32(channelLanes(*b), from), 8);
+    GouraudPixel pixel{a->z * kOne24_8,         increment24_8(a->z, b->z, walk),
+                       _mm_slli_epi32(from, 8), divideLanes(change24_8, walk.reciprocal),
+                       target.pixels,           target.depth};
     walkLine(walk, pixel);
 }
 
 void drawTexturedLine(const TexturedLineEnd& first, const TexturedLineEnd& second,
                       const uint32_t* map, RenderTarget target) {
-    TexturedLineEnd a = first;
-    TexturedLineEnd b = second;
+    const TexturedLineEnd* a = &first;
+    const TexturedLineEnd* b = &second;
     LineWalk walk;
     if (!planWalk(a, b, walk)) return;
-    TexturedPixel pixel{a.z * kOne24_8,
-                        a.u * kOne24_8,
-                        a.v * kOne24_8,
-                        increment24_8(a.z, b.z, walk),
-                        increment24_8(a.u, b.u, walk),
-                        increment24_8(a.v, b.v, walk),
+    // The step is u's step times 2^32 plus v's, summed in 64 bits: a negative v step's
+    // borrow then comes out of u's half as it does in u times 2^32 plus v.
+    const int32_t vStep24_8 = increment24_8(a->v, b->v, walk);
+    const uint64_t uvStep24_8 =
+        (uint64_t(uint32_t(increment24_8(a->u, b->u, walk))) << 32) + uint64_t(int64_t(vStep24_8));
+    TexturedPixel pixel{a->z * kOne24_8,
+                        increment24_8(a->z, b->z, walk),
+                        packUV(a->u * kOne24_8, a->v * kOne24_8),
+                        uvStep24_8,
                         map,
                         target.pixels,
                         target.depth};
