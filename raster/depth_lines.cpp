@@ -155,7 +155,7 @@ struct TexturedPixel {
     void plot(ptrdiff_t offset) {
         if (z24_8 < depth[offset]) {
             const uint32_t u = uint32_t(uv24_8 >> 40);
-            const uint32_t vRow = (uint32_t(uv24_8) >> 8) * kMapSize;
+            const uint32_t vRow = (uint32_t(uv24_8) & ~0xFFu) * (kMapSize / kOne24_8);
             // A coordinate of 512 (one past the edge) wraps instead of leaving the map.
             depth[offset] = z24_8;
             pixels[offset] = map[(vRow + u) & kMapIndexMask];
