@@ -88,8 +88,14 @@ LineTarget lineTargetOf(RenderTarget target) {
     return {target.pixels, kFrameWidth};
 }
 
+// Column and row read as unsigned 16-bit values, so that a negative one is out of range
+// too.
+bool insideFrame(ScreenPoint p) {
+    return uint16_t(p >> 16) < kFrameWidth && uint16_t(p) < kFrameHeight;
+}
+
 void drawSimpleLine(ScreenPoint a, ScreenPoint b, LineTarget lines) {
-    if (!plainLineInside(a, b)) return;
+    if (!insideFrame(a) || !insideFrame(b)) return;
     drawPlainLine(screenX(a), screenY(a), screenX(b), screenY(b), lines);
 }
 
@@ -166,12 +172,7 @@ BumpTextureVertex bumpTextureCorner(const ProjectedFace& face, int k, const Corn
 }
 
 bool plainLineInside(ScreenPoint a, ScreenPoint b) {
-    auto inside = [](ScreenPoint p) {
-        const int16_t x = screenX(p);
-        const int16_t y = screenY(p);
-        return x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight;
-    };
-    return inside(a) && inside(b);
+    return insideFrame(a) && insideFrame(b);
 }
 
 void setUpFace(const ProjectedFace& face, RenderMode mode, const DrawSources& sources) {
