@@ -307,8 +307,23 @@ FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) 
 FlatFloatVertex flatFloatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
     return {v.p, v.zf};
 }
-GouraudLineEnd gouraudLineVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
-    return gouraudLineEnd(gouraudVertex(v, i, src));
+// The Gouraud line's end at every vertex: each vertex's diffuse texel position first,
+// every texel asked for at once, then the texels. The reads then overlap, and the map
+// coordinate is formed once per vertex rather than once to ask and once to read.
+const GouraudLineEnd* gouraudLineEnds(const ProjectedVertex* vertices, int count,
+                                      const CornerSources& src) {
+    static uint32_t texelAt[kMaxVertices];
+    for (int i = 0; i < count; ++i) {
+        const TexCoord c = normalCoord(uint16_t(i), src);
+        texelAt[i] = c.v * kMapSize + c.u;
+        prefetch(src.diffuse + texelAt[i]);
+    }
+    GouraudLineEnd* out = vertexStore<GouraudLineEnd>();
+    for (int i = 0; i < count; ++i) {
+        const Channels c = splitColour(src.diffuse[texelAt[i]]);
+        out[i] = {screenX(vertices[i].p), screenY(vertices[i].p), vertices[i].z, c.r, c.g, c.b};
+    }
+    return out;
 }
 TexturedLineEnd normalCoordLineVertex(const ProjectedVertex& v, uint16_t i,
                                       const CornerSources& src) {
@@ -406,12 +421,10 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
                 });
             return;
         case RenderMode::GouraudLine:
-            prefetchVertexColours(vertexCount, src);
-            eachFirstEdge(
-                list, formVertices<GouraudLineEnd>(vertices, vertexCount, src, gouraudLineVertex),
-                [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
-                    drawGouraudLine(a, b, target);
-                });
+            eachFirstEdge(list, gouraudLineEnds(vertices, vertexCount, src),
+                          [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
+                              drawGouraudLine(a, b, target);
+                          });
             return;
         case RenderMode::FlatFloatDepth: {
             const FlatFloatVertex* v =
