@@ -76,28 +76,40 @@ bool planWalk(const End*& a, const End*& b, LineWalk& walk) {
 }
 
 // Visits the walk's pixels in order; `pixel.plot(offset)` depth-tests and writes one
-// pixel and advances the attributes to the next. The walk ends at the major offset past
-// its last pixel, so the loop needs no count of its own.
-template <ptrdiff_t MajorStride, ptrdiff_t MinorStride, typename Pixel>
-void walkStrides(const LineWalk& walk, Pixel pixel) {
-    ptrdiff_t major = walk.major;
-    const ptrdiff_t end = major + ptrdiff_t(walk.count) * MajorStride;
+// pixel and advances the attributes to the next.
+//
+// By rows, the row's offset times 256 plus the column in 24.8: the row part is a whole
+// multiple of 256, so the sum's whole part is the pixel's offset, and one add steps both.
+template <typename Pixel>
+void walkRows(const LineWalk& walk, Pixel pixel) {
+    ptrdiff_t at24_8 = ptrdiff_t(walk.major) * kOne24_8 + walk.minor24_8;
+    const ptrdiff_t step24_8 = ptrdiff_t(kFrameWidth) * kOne24_8 + walk.minorSlope24_8;
+    const ptrdiff_t end24_8 = at24_8 + walk.count * step24_8;
+    do {
+        pixel.plot(at24_8 >> 8);
+        at24_8 += step24_8;
+    } while (at24_8 != end24_8);
+}
+
+// By columns, to the column past the last pixel.
+template <typename Pixel>
+void walkColumns(const LineWalk& walk, Pixel pixel) {
+    ptrdiff_t column = walk.major;
+    const ptrdiff_t end = column + walk.count;
     ptrdiff_t minor24_8 = walk.minor24_8;
     const ptrdiff_t slope24_8 = walk.minorSlope24_8;
     do {
-        pixel.plot(major + (minor24_8 >> 8) * MinorStride);
-        major += MajorStride;
+        pixel.plot(column + (minor24_8 >> 8) * kFrameWidth);
         minor24_8 += slope24_8;
-    } while (major != end);
+    } while (++column != end);
 }
 
 template <typename Pixel>
 void walkLine(const LineWalk& walk, const Pixel& pixel) {
-    // The strides as constants, one loop per stepping direction.
     if (walk.byRows)
-        walkStrides<kFrameWidth, 1>(walk, pixel);
+        walkRows(walk, pixel);
     else
-        walkStrides<1, kFrameWidth>(walk, pixel);
+        walkColumns(walk, pixel);
 }
 
 // Depth in 24.8, and blue, green and red as 24.8 lanes beside a fourth lane held at 0,
