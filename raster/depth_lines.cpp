@@ -38,9 +38,10 @@ struct LineWalk {
     int32_t minorSlope24_8 = 0;  // truncated toward zero
 };
 
+// Column and row compared as unsigned, so that a negative one is out of range too.
 template <typename End>
 bool insideFrame(const End& e) {
-    return e.x >= 0 && e.y >= 0 && e.x < kFrameWidth && e.y < kFrameHeight;
+    return uint16_t(e.x) < kFrameWidth && uint16_t(e.y) < kFrameHeight;
 }
 
 // 24.8 change per pixel of a value going from `from` at A to `to` at B.
