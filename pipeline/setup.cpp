@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "scene/mesh.h"  // the store capacities
+#include "raster/depth_line_walk.h"  // the line modes draw their lines inline
+#include "scene/mesh.h"              // the store capacities
 #include "shading/lightmaps.h"
 
 namespace {
@@ -301,6 +302,14 @@ void eachFirstEdge(const FaceList& list, const End* ends, Draw draw) {
     eachFace(list, [&](const Face& f, int) { draw(ends[f.a], ends[f.b]); });
 }
 
+// The textured lines' face loop in a function of its own: inside the frame's face
+// drawing, their inline drawer runs short of registers and keeps a pointer on the stack.
+template <typename Draw>
+[[gnu::noinline]] void eachTexturedLine(const FaceList& list, const TexturedLineEnd* ends,
+                                        Draw draw) {
+    eachFirstEdge(list, ends, draw);
+}
+
 FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
     return {v.p, v.z};
 }
@@ -423,7 +432,7 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
         case RenderMode::GouraudLine:
             eachFirstEdge(list, gouraudLineEnds(vertices, vertexCount, src),
                           [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
-                              drawGouraudLine(a, b, target);
+                              depth_line_detail::gouraudLine(a, b, target);
                           });
             return;
         case RenderMode::FlatFloatDepth: {
@@ -437,18 +446,18 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
             return;
         }
         case RenderMode::TexturedLineEnvironment:
-            eachFirstEdge(
+            eachTexturedLine(
                 list,
                 formVertices<TexturedLineEnd>(vertices, vertexCount, src, normalCoordLineVertex),
                 [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
-                    drawTexturedLine(a, b, highlight, target);
+                    depth_line_detail::texturedLine(a, b, highlight, target);
                 });
             return;
         case RenderMode::TexturedLine:
-            eachFirstEdge(
+            eachTexturedLine(
                 list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
                 [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
-                    drawTexturedLine(a, b, tex, target);
+                    depth_line_detail::texturedLine(a, b, tex, target);
                 });
             return;
         case RenderMode::SimpleLine: {
