@@ -21,61 +21,67 @@ void runInRow(uint32_t* row, int32_t xa, int32_t xb) {
     for (int32_t x = lo + 1; x < hi; ++x) row[x] = kPlainLineColour;
 }
 
-// The run of a row, columns lo to hi - 1 (lo alone when hi <= lo), for runs of a known
+// The run from offset lo to hi - 1 (lo alone when hi <= lo), for runs of a known
 // range of lengths: two stores of a fixed width, overlapping where the run is shorter than
 // both, cover it without a loop whose length changes from row to row.
 struct OnePixel {  // hi <= lo + 1
-    static void run(uint32_t* row, int64_t lo, int64_t) { row[lo] = kPlainLineColour; }
+    static void run(uint32_t* pixels, int64_t lo, int64_t) { pixels[lo] = kPlainLineColour; }
 };
 struct UpToTwo {  // 1 <= hi - lo <= 2
-    static void run(uint32_t* row, int64_t lo, int64_t hi) {
-        row[lo] = kPlainLineColour;
-        row[hi - 1] = kPlainLineColour;
+    static void run(uint32_t* pixels, int64_t lo, int64_t hi) {
+        pixels[lo] = kPlainLineColour;
+        pixels[hi - 1] = kPlainLineColour;
     }
 };
 struct TwoToFour {  // 2 <= hi - lo <= 4
-    static void run(uint32_t* row, int64_t lo, int64_t hi) {
+    static void run(uint32_t* pixels, int64_t lo, int64_t hi) {
         constexpr uint64_t kTwo = uint64_t(kPlainLineColour) << 32 | kPlainLineColour;
-        std::memcpy(row + lo, &kTwo, sizeof kTwo);
-        std::memcpy(row + hi - 2, &kTwo, sizeof kTwo);
+        std::memcpy(pixels + lo, &kTwo, sizeof kTwo);
+        std::memcpy(pixels + hi - 2, &kTwo, sizeof kTwo);
     }
 };
 struct FourToEight {  // 4 <= hi - lo <= 8
-    static void run(uint32_t* row, int64_t lo, int64_t hi) {
+    static void run(uint32_t* pixels, int64_t lo, int64_t hi) {
         const __m128i four = _mm_set1_epi32(int32_t(kPlainLineColour));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lo), four);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + hi - 4), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + lo), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + hi - 4), four);
     }
 };
 struct AnyLength {
-    static void run(uint32_t* row, int64_t lo, int64_t hi) {
-        runInRow(row, int32_t(lo), int32_t(hi));
+    static void run(uint32_t* pixels, int64_t lo, int64_t hi) {
+        runInRow(pixels, int32_t(lo), int32_t(hi));
     }
 };
 
 // The rows of a line that is not horizontal: each row gets the run from where the line
 // enters it (p) to where it leaves it (p + step). Leftward lines (a negative step) run
-// from the leaving column.
+// from the leaving column. The walk steps the row's offset times 2^16 plus p: the row
+// part is a whole multiple of 2^16, so the sum's whole part is the pixel's offset in the
+// target, and one add steps both; the next row's sum, less a pitch, gives where the line
+// leaves this row.
 struct RowWalk {
-    int64_t p;
-    int64_t step;
-    int64_t rows;
-    uint32_t* row;
+    int64_t at;    // the first row's sum
+    int64_t step;  // the pitch times 2^16 plus the column step, always positive
+    int64_t end;   // the sum of the row after the last
+    uint32_t* pixels;
     int64_t pitch;
 };
 
 template <bool Leftward, typename Run>
-void walkRows(RowWalk w) {
-    int64_t p = w.p;
-    uint32_t* row = w.row;
-    for (int64_t left = w.rows; left > 0; --left, row += w.pitch) {
-        const int64_t q = p + w.step;
+void walkRows(const RowWalk& w) {
+    uint32_t* const pixels = w.pixels;
+    const int64_t pitch = w.pitch;
+    int64_t at = w.at;
+    do {
+        const int64_t next = at + w.step;
+        const int64_t enters = at >> kLineFrac;
+        const int64_t leaves = (next >> kLineFrac) - pitch;
         if constexpr (Leftward)
-            Run::run(row, q >> kLineFrac, p >> kLineFrac);
+            Run::run(pixels, leaves, enters);
         else
-            Run::run(row, p >> kLineFrac, q >> kLineFrac);
-        p = q;
-    }
+            Run::run(pixels, enters, leaves);
+        at = next;
+    } while (at != w.end);
 }
 
 // A step of s columns per row gives runs of floor(s) to floor(s) + 1 columns (at least
@@ -113,8 +119,10 @@ void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineTarget ta
     // the rounding error stays under 1 / rows, the least distance from a fraction to the
     // next whole quotient; and it divides in a fraction of the time.
     const int64_t step = int64_t(double((int64_t(xb) - xt) * kOneColumn) / double(rows));
-    const RowWalk walk{int64_t(xt) * kOneColumn + kLineStartBias, step, rows,
-                       target.pixels + yt * pitch, pitch};
+    const int64_t first =
+        int64_t(yt) * pitch * kOneColumn + int64_t(xt) * kOneColumn + kLineStartBias;
+    const int64_t rowStep = pitch * kOneColumn + step;
+    const RowWalk walk{first, rowStep, first + rows * rowStep, target.pixels, pitch};
     if (step < 0)
         walkRowsBySlope<true>(walk, -step);
     else
