@@ -58,12 +58,16 @@ inline int32_t increment24_8(int32_t from, int32_t to, const LineWalk& walk) {
 template <typename End>
 inline bool planWalk(const End*& a, const End*& b, LineWalk& walk) {
     if (!insideFrame(*a) || !insideFrame(*b)) return false;
-    const int32_t dx = std::abs(b->x - a->x);
-    const int32_t dy = std::abs(b->y - a->y);
+    int32_t dx = b->x - a->x;
+    int32_t dy = b->y - a->y;
     // Lines steeper than the diagonal (vertical ones included) step by rows from the
     // smaller y, the rest by columns from the smaller x.
-    const bool byRows = dx < dy;
-    if (byRows ? b->y < a->y : b->x < a->x) std::swap(a, b);
+    const bool byRows = std::abs(dx) < std::abs(dy);
+    if (byRows ? dy < 0 : dx < 0) {
+        std::swap(a, b);
+        dx = -dx;
+        dy = -dy;
+    }
     walk.count = byRows ? dy : dx;
     if (walk.count == 0) return false;
     walk.reciprocal = divisionReciprocal(walk.count);
@@ -71,11 +75,11 @@ inline bool planWalk(const End*& a, const End*& b, LineWalk& walk) {
     if (byRows) {
         walk.major = a->y * kFrameWidth;
         walk.minor24_8 = a->x * kOne24_8;
-        walk.minorSlope24_8 = increment24_8(a->x, b->x, walk);
+        walk.minorSlope24_8 = divideTruncating(dx * kOne24_8, walk.reciprocal);
     } else {
         walk.major = a->x;
         walk.minor24_8 = a->y * kOne24_8;
-        walk.minorSlope24_8 = increment24_8(a->y, b->y, walk);
+        walk.minorSlope24_8 = divideTruncating(dy * kOne24_8, walk.reciprocal);
     }
     return true;
 }
