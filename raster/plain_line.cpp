@@ -88,9 +88,12 @@ void walkRows(const RowWalk& w) {
 // one), so the step picks the run that fits every row of the line.
 template <bool Leftward>
 void walkRowsBySlope(const RowWalk& w, int64_t reach) {
-    if (reach <= kOneColumn)
-        walkRows<Leftward, OnePixel>(w);
-    else if (reach < 2 * kOneColumn)
+    if (reach <= kOneColumn) {
+        // A leftward row's one pixel is where the line leaves it, which is where a walk
+        // started one column step later enters it.
+        const int64_t later = Leftward ? -reach : 0;
+        walkRows<false, OnePixel>({w.at + later, w.step, w.end + later, w.pixels, w.pitch});
+    } else if (reach < 2 * kOneColumn)
         walkRows<Leftward, UpToTwo>(w);
     else if (reach < 4 * kOneColumn)
         walkRows<Leftward, TwoToFour>(w);
