@@ -1,6 +1,7 @@
 // Textured triangle: affine map coordinates, whole texels copied, 24.8 depth.
 #include <utility>
 
+#include "raster/row_groups.h"
 #include "raster/span_lanes.h"
 #include "raster/spans.h"
 #include "raster/triangles.h"
@@ -141,7 +142,7 @@ struct OnePixelTextured {
     if (run.width == 1) return drawOnePixel(run, OnePixelTextured{a, map});
     __m128i step = rowLaneSteps(a, b, run);
     if (run.clipped > 0) a = advanceLanes(a, step, run.clipped);
-    drawLanes(run, TexturedRowLanes{AttributeLanes(a, step), map});
+    drawRowGroups(run, TexturedRowLanes{AttributeLanes(a, step), map});
 }
 
 // Ends whose every difference fits 32 bits take the fast path.
