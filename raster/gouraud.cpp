@@ -1,7 +1,6 @@
 // Gouraud triangle: colour channels interpolated between the vertices, 24.8 depth.
 #include <algorithm>
 
-#include "raster/row_groups.h"
 #include "raster/span_lanes.h"
 #include "raster/spans.h"
 #include "raster/triangles.h"
@@ -179,7 +178,7 @@ struct GouraudRowLanes {
     if (run.clipped > 0) {
         a = _mm_add_epi32(a, wholeChannels(mulLow32(step, _mm_set1_epi32(run.clipped))));
     }
-    drawRowGroups(run, GouraudRowLanes(a, step));
+    drawLanes(run, GouraudRowLanes(a, step));
 }
 
 // Ends whose every difference fits 32 bits take the fast path.
@@ -226,9 +225,8 @@ void gouraudSpanScalar(int32_t y, const GouraudEnd& a, const GouraudEnd& b, Rend
 }
 
 void drawGouraudTriangle(const GouraudVertex v[3], RenderTarget target) {
-    // The row takes the target from the walk's own copy, one load instead of two.
     walkVisibleRows<GouraudEdge>(
-        v, [=] [[gnu::always_inline]] (int32_t y, const GouraudEdge& a, const GouraudEdge& b) {
+        v, [&] [[gnu::always_inline]] (int32_t y, const GouraudEdge& a, const GouraudEdge& b) {
             gouraudRow(y, floor24_8(a.x24_8), wholeChannels(a.lanes24_8), floor24_8(b.x24_8),
                        wholeChannels(b.lanes24_8), target);
         });

@@ -1,7 +1,6 @@
 // Textured triangle: affine map coordinates, whole texels copied, 24.8 depth.
 #include <utility>
 
-#include "raster/row_groups.h"
 #include "raster/span_lanes.h"
 #include "raster/spans.h"
 #include "raster/triangles.h"
@@ -142,7 +141,7 @@ struct OnePixelTextured {
     if (run.width == 1) return drawOnePixel(run, OnePixelTextured{a, map});
     __m128i step = rowLaneSteps(a, b, run);
     if (run.clipped > 0) a = advanceLanes(a, step, run.clipped);
-    drawRowGroups(run, TexturedRowLanes{AttributeLanes(a, step), map});
+    drawLanes(run, TexturedRowLanes{AttributeLanes(a, step), map});
 }
 
 // Ends whose every difference fits 32 bits take the fast path.
@@ -190,10 +189,8 @@ void texturedSpanScalar(int32_t y, const TexturedEnd& a, const TexturedEnd& b, c
 
 void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, RenderTarget target) {
     if (!insideMap(v)) return;
-    // The row takes the map and the target from the walk's own copies, one load each
-    // instead of two through references.
     walkVisibleRows<TexturedEdge>(
-        v, [=] [[gnu::always_inline]] (int32_t y, const TexturedEdge& a, const TexturedEdge& b) {
+        v, [&] [[gnu::always_inline]] (int32_t y, const TexturedEdge& a, const TexturedEdge& b) {
             texturedRow(y, floor24_8(a.x24_8), a.lanes24_8, floor24_8(b.x24_8), b.lanes24_8, map,
                         target);
         });
