@@ -18,7 +18,7 @@ struct DoubleTexturePixel : MapCoords {
 
     [[gnu::always_inline]] uint32_t colour() const {
         __m128i at = wholeCoords(coords).texels;
-        return multiplyBytes(texture[lane<0>(at)], highlight[lane<2>(at)]);
+        return multiplyBytes(texture[uint32_t(lane<0>(at))], highlight[uint32_t(lane<2>(at))]);
     }
     [[gnu::always_inline]] __m128i colours(const AttributeLanes& c) const {
         __m128i t = gatherTexels(texture, texelIndices(c.a, c.b));
