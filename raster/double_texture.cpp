@@ -27,9 +27,10 @@ struct DoubleTexturePixel : MapCoords {
     }
 };
 
-// Double-texture rows go in groups as soon as they hold a whole one: its groups, two gathers
-// and a byte product, are the cheapest of the map drawers'.
-constexpr int kShortestDoubleTextureGroupedRow = 4;
+// Double-texture rows go in groups from twelve pixels: on shorter rows setting up the lanes,
+// and setting aside the walk's registers for them, costs more than the groups save over
+// pixels one by one, which read no texels where the depth test fails.
+constexpr int kShortestDoubleTextureGroupedRow = 12;
 
 [[gnu::always_inline]] inline void doubleTextureRow(const MapRow& row, const uint32_t* highlight,
                                                     const uint32_t* texture) {
