@@ -39,9 +39,9 @@ GridState grid;
 uint32_t tileStore[kFrameWidth * kStoreHeight];
 
 constexpr const char* kKeyLines[] = {
-    "F8     one technique",    "Space  next technique", "F3 F4  zoom in / out",
-    "Tab    new lights",       "F2     next object",    "F5 F6 F7 uv/height/tex",
-    "F1     trail (one view)", "Esc    quit",
+    "F8     one technique",    "Space  next technique",  "F3 F4  zoom in / out",
+    "Tab    new lights",       "F2     next object",     "F5 F6 F7 uv/height/tex",
+    "F1     trail (one view)", "Esc    quit   F12 shot",
 };
 
 bool latheShown() {

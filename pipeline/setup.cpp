@@ -21,17 +21,6 @@ Channels splitColour(uint32_t texel) {
     return {uint16_t(texel >> 16 & 0xFF), uint16_t(texel >> 8 & 0xFF), uint16_t(texel & 0xFF)};
 }
 
-// One component of the average normal's map coordinate. Clamping the unrounded value
-// into the map gives what rounding and then clamping would, without a conversion that
-// can overflow.
-uint16_t averageComponent(double sum) {
-    const double scaled = 255.0 * (sum / 3.0) + 255.0;
-    if (!(scaled >= 0.0)) return 0;  // NaN as well
-    if (scaled > kMapSize - 1) return kMapSize - 1;
-    // cvtsd2si rounds to nearest even in the default rounding mode.
-    return uint16_t(_mm_cvtsd_si32(_mm_set_sd(scaled)));
-}
-
 // What a corner of a face projected on its own carries about its vertex.
 ProjectedVertex cornerOf(const ProjectedFace& face, int k) {
     return {face.p[k], face.z[k], face.zf[k]};
@@ -59,11 +48,32 @@ TexturedLineEnd texturedLineEnd(const TexturedVertex& c) {
     return {screenX(c.p), screenY(c.p), c.z, c.u, c.v};
 }
 
+// The x and y of a normal as two doubles.
+__m128d normalXY(const Float3& n) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&n))));
+}
+
+// The map coordinates of the average normal: x and y side by side in the lanes of one
+// vector, each summed, divided, scaled and offset in double and rounded once (cvtpd2dq
+// rounds to nearest even in the default rounding mode). Clamping the unrounded value into
+// the map gives what rounding and then clamping would, without a conversion that can
+// overflow: masking keeps what passes `>= 0` (a NaN does not) and leaves 0.0 elsewhere,
+// and minpd clamps to the map's last texel.
+[[gnu::always_inline]] inline __m128i averageComponents(__m128d n0, __m128d n1, __m128d n2) {
+    const __m128d sum = _mm_add_pd(_mm_add_pd(n0, n1), n2);
+    const __m128d scaled = _mm_add_pd(
+        _mm_mul_pd(_mm_set1_pd(255.0), _mm_div_pd(sum, _mm_set1_pd(3.0))), _mm_set1_pd(255.0));
+    const __m128d inside = _mm_and_pd(scaled, _mm_cmpge_pd(scaled, _mm_setzero_pd()));
+    return _mm_cvtpd_epi32(_mm_min_pd(inside, _mm_set1_pd(kMapSize - 1)));
+}
+
 // Where the flat modes read the diffuse map: transposed, the row from x and the column
 // from y.
-uint32_t flatTexelIndex(Float3 n0, Float3 n1, Float3 n2) {
-    const TexCoord c = averageMapCoord(n0, n1, n2);
-    return c.u * kMapSize + c.v;
+[[gnu::always_inline]] inline uint32_t flatTexelIndex(const Float3& n0, const Float3& n1,
+                                                      const Float3& n2) {
+    const __m128i c = averageComponents(normalXY(n0), normalXY(n1), normalXY(n2));
+    return uint32_t(_mm_cvtsi128_si32(c)) * kMapSize +
+           uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(c, 4)));
 }
 
 uint32_t faceColour(const ProjectedFace& face, const CornerSources& src) {
@@ -97,8 +107,8 @@ void drawSimpleLine(ScreenPoint a, ScreenPoint b, LineTarget lines) {
 
 TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2) {
     // The sum, division, scaling and offset stay in double; only the result is rounded.
-    return {averageComponent(double(n0.x) + n1.x + n2.x),
-            averageComponent(double(n0.y) + n1.y + n2.y)};
+    const __m128i c = averageComponents(normalXY(n0), normalXY(n1), normalXY(n2));
+    return {uint16_t(_mm_cvtsi128_si32(c)), uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(c, 4)))};
 }
 
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse) {
