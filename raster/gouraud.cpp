@@ -129,16 +129,15 @@ struct GouraudEdgeLayout {
 };
 using GouraudEdge = LaneEdge<GouraudEdgeLayout>;
 
-// Four pixels: depth in lanes of its own, and each pixel's channels in a vector of its
-// own, lanes b, g, r and a constant 0xFF (as 24.8). The channels (0 .. 2^24 - 1 whole)
-// saturate to bytes on packing and land in place, 0xFF on top.
+// Four pixels: depth in lanes of its own, and each pixel's lanes b, g, r, z in a vector of
+// its own. The channels (0 .. 2^24 - 1 whole) saturate to bytes on packing and land in
+// place; what depth packs to on top is overwritten by 0xFF once the bytes are packed, so
+// the row need not mask its four vectors apart from depth.
 struct GouraudRowLanes {
     __m128i z, zGroupStep;
     __m128i p0, p1, p2, p3, groupStep;
 
     GouraudRowLanes(__m128i first, __m128i step) {
-        const __m128i channels = _mm_setr_epi32(-1, -1, -1, 0);
-        const __m128i opaque = _mm_setr_epi32(0, 0, 0, 0xFF << 8);
         p0 = first;
         p1 = _mm_add_epi32(p0, step);
         p2 = _mm_add_epi32(p1, step);
@@ -146,20 +145,15 @@ struct GouraudRowLanes {
         __m128i rz01 = _mm_unpackhi_epi32(p0, p1);  // r0 r1 z0 z1
         __m128i rz23 = _mm_unpackhi_epi32(p2, p3);  // r2 r3 z2 z3
         z = _mm_unpackhi_epi64(rz01, rz23);
-        __m128i step4 = _mm_slli_epi32(step, 2);
-        zGroupStep = _mm_shuffle_epi32(step4, _MM_SHUFFLE(3, 3, 3, 3));
-        groupStep = _mm_and_si128(step4, channels);
-        p0 = _mm_or_si128(_mm_and_si128(p0, channels), opaque);
-        p1 = _mm_or_si128(_mm_and_si128(p1, channels), opaque);
-        p2 = _mm_or_si128(_mm_and_si128(p2, channels), opaque);
-        p3 = _mm_or_si128(_mm_and_si128(p3, channels), opaque);
+        groupStep = _mm_slli_epi32(step, 2);
+        zGroupStep = _mm_shuffle_epi32(groupStep, _MM_SHUFFLE(3, 3, 3, 3));
     }
     __m128i nearer(__m128i stored) const { return nearerInteger(z, stored); }
     __m128i depth() const { return z; }
     __m128i pixels() const {
         __m128i words01 = _mm_packs_epi32(_mm_srli_epi32(p0, 8), _mm_srli_epi32(p1, 8));
         __m128i words23 = _mm_packs_epi32(_mm_srli_epi32(p2, 8), _mm_srli_epi32(p3, 8));
-        return _mm_packus_epi16(words01, words23);
+        return _mm_or_si128(_mm_packus_epi16(words01, words23), _mm_set1_epi32(int32_t(kOpaque)));
     }
     void advance() {
         z = _mm_add_epi32(z, zGroupStep);

@@ -95,9 +95,11 @@ __m128i shadeTexels4(__m128i texels, __m128i b24_8, __m128i g24_8, __m128i r24_8
 struct GouraudTexturedPixel : TwoVectorCoords {
     const uint32_t* texture;
 
+    // The texel index of one pixel is quicker in general registers: u and v move out in
+    // one 64-bit move.
     [[gnu::always_inline]] uint32_t colour() const {
-        uint32_t at = lane<0>(wholeCoords(_mm_unpackhi_epi64(a, a)).texels);
-        return shadeTexel(texture[at], b);
+        uint64_t uv = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a)));
+        return shadeTexel(texture[texelIndex(uint32_t(uv), uint32_t(uv >> 32))], b);
     }
     [[gnu::always_inline]] __m128i colours(const AttributeLanes& xzuv,
                                            const AttributeLanes& bgr) const {
