@@ -241,9 +241,13 @@ inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const u
 [[gnu::always_inline]] inline __m128i bumpLights4(__m128i at, __m128i nuWhole, __m128i nvWhole,
                                                   const uint32_t* highlight,
                                                   const uint8_t* heights) {
+    // at < kRowStep or at > kMapIndexMask - kRowStep - 3 is one unsigned comparison of
+    // at - kRowStep, made signed by flipping the top bit.
+    constexpr uint32_t kTopBit = 0x80000000u;
+    constexpr uint32_t kLastInner = kMapIndexMask - 2 * kRowStep - 3;
     __m128i nearEdge =
-        _mm_or_si128(_mm_cmplt_epi32(at, _mm_set1_epi32(kRowStep)),
-                     _mm_cmpgt_epi32(at, _mm_set1_epi32(kMapIndexMask - kRowStep - 3)));
+        _mm_cmpgt_epi32(_mm_add_epi32(at, _mm_set1_epi32(int32_t(kTopBit - kRowStep))),
+                        _mm_set1_epi32(int32_t(kLastInner ^ kTopBit)));
     if (_mm_movemask_epi8(nearEdge) != 0) {
         return bumpLightsOneByOne(at, nuWhole, nvWhole, highlight, heights);
     }
@@ -252,8 +256,9 @@ inline bool bumpLightAt(uint32_t at, uint32_t nuWhole, uint32_t nvWhole, const u
     __m128i across = gatherHeightWords(heights, texel, -1);
     __m128i up = gatherHeightWords(heights, texel, -int(kRowStep));
     __m128i down = gatherHeightWords(heights, texel, kRowStep);
-    __m128i slopeX =
-        _mm_sub_epi32(_mm_and_si128(across, byte), _mm_and_si128(_mm_srli_epi32(across, 16), byte));
+    // Bytes 0 and 2 as two 16-bit halves, left minus right in one multiply-add.
+    __m128i slopeX = _mm_madd_epi16(_mm_and_si128(across, _mm_set1_epi32(0x00FF00FF)),
+                                    _mm_set1_epi32(int32_t(0xFFFF0001u)));
     __m128i slopeY = _mm_sub_epi32(_mm_and_si128(up, byte), _mm_and_si128(down, byte));
     __m128i column = _mm_add_epi32(slopeX, nvWhole);
     __m128i row = _mm_add_epi32(slopeY, nuWhole);

@@ -76,7 +76,7 @@ struct BumpTexturePixel : TwoVectorCoords {
                          highlight, heights, light)) {
             return 0;
         }
-        return multiplyBytes(light, texture[lane<2>(coords.texels)]);
+        return multiplyBytes(light, texture[uint32_t(lane<2>(coords.texels))]);
     }
     // A black light makes a black pixel whatever the texel.
     [[gnu::always_inline]] __m128i colours(const AttributeLanes& xzh,

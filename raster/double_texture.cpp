@@ -18,7 +18,7 @@ struct DoubleTexturePixel : MapCoords {
 
     [[gnu::always_inline]] uint32_t colour() const {
         __m128i at = wholeCoords(coords).texels;
-        return multiplyBytes(texture[lane<0>(at)], highlight[lane<2>(at)]);
+        return multiplyBytes(texture[uint32_t(lane<0>(at))], highlight[uint32_t(lane<2>(at))]);
     }
     [[gnu::always_inline]] __m128i colours(const AttributeLanes& c) const {
         __m128i t = gatherTexels(texture, texelIndices(c.a, c.b));
@@ -27,9 +27,10 @@ struct DoubleTexturePixel : MapCoords {
     }
 };
 
-// Double-texture rows go in groups as soon as they hold a whole one: its groups, two gathers
-// and a byte product, are the cheapest of the map drawers'.
-constexpr int kShortestDoubleTextureGroupedRow = 4;
+// Double-texture rows go in groups from twelve pixels: on shorter rows setting up the lanes,
+// and setting aside the walk's registers for them, costs more than the groups save over
+// pixels one by one, which read no texels where the depth test fails.
+constexpr int kShortestDoubleTextureGroupedRow = 12;
 
 [[gnu::always_inline]] inline void doubleTextureRow(const MapRow& row, const uint32_t* highlight,
                                                     const uint32_t* texture) {

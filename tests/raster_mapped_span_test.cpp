@@ -165,23 +165,25 @@ TEST(RasterMappedSpanSteps, RoundWhereRoundedAndTruncateWhereTruncated) {
     EXPECT_EQ(bt.depthAt(399, 0), zRounded);
 }
 
-// One group in which lanes 1 and 3 lose the depth test: they keep pixel and depth, and the
-// lanes that pass each carry their own texel.
+// A row long enough to go in groups, in each of whose groups lanes 1 and 3 lose the depth
+// test: they keep pixel and depth, and the lanes that pass each carry their own texel.
 TEST(RasterMappedDoubleTextureSpan, GroupStoresOnlyThePassingLanes) {
     Maps maps;
     maps.randomise(23);
     std::fill(maps.highlight.begin(), maps.highlight.end(), 0xFFFFFFFFu);
+    constexpr int kWidth = 12;
     for (auto draw : {doubleTextureSpan, doubleTextureSpanScalar}) {
         Frame frame;
-        const int32_t stored[4] = {9000, 10, 9000, 10};
-        for (int x = 0; x < 4; ++x) {
+        int32_t stored[kWidth];
+        for (int x = 0; x < kWidth; ++x) {
+            stored[x] = x % 2 == 0 ? 9000 : 10;
             frame.depth[2 * kFrameWidth + x] = stored[x];
             frame.pixels[2 * kFrameWidth + x] = 0xABCDEF01u;
         }
         // tu advances one texel per pixel.
-        draw(2, {0, 100, 0, 0, 0, 0}, {4, 100, 4 * 256, 0, 0, 0}, maps.highlight.data(),
+        draw(2, {0, 100, 0, 0, 0, 0}, {kWidth, 100, kWidth * 256, 0, 0, 0}, maps.highlight.data(),
              maps.texture.data(), frame.target());
-        for (int x = 0; x < 4; ++x) {
+        for (int x = 0; x < kWidth; ++x) {
             bool pass = stored[x] > 100;
             EXPECT_EQ(frame.pixel(x, 2),
                       pass ? byteProduct(maps.texture[x], 0xFFFFFFFF) : 0xABCDEF01u)
@@ -191,8 +193,8 @@ TEST(RasterMappedDoubleTextureSpan, GroupStoresOnlyThePassingLanes) {
     }
 }
 
-// The 4-wide span and its twin on random spans: short ones (all single pixels, one group,
-// a group and a tail) and long ones, clipped and not, over random depth rows so that groups
+// The 4-wide span and its twin on random spans: short ones (pixel by pixel, one group and a
+// tail, two groups) and long ones, clipped and not, over random depth rows so that groups
 // pass partly, with coordinates far outside the maps too.
 TEST(RasterMappedDoubleTextureSpan, FourWideMatchesScalarTwinOnRandomSpans) {
     Maps maps;
@@ -212,7 +214,7 @@ TEST(RasterMappedDoubleTextureSpan, FourWideMatchesScalarTwinOnRandomSpans) {
     };
     for (int trial = 0; trial < 6000; ++trial) {
         int y = uniform(0, 9) == 0 ? uniform(-3, 677) : uniform(0, kFrameHeight - 1);
-        int width = uniform(0, 1) == 0 ? uniform(0, 9) : uniform(0, 1300);
+        int width = uniform(0, 1) == 0 ? uniform(0, 17) : uniform(0, 1300);
         int left = uniform(-1400, 1300);
         MapSpanEnd a{left,         int32_t(uniform(0, 1 << 24)),
                      coordinate(), coordinate(),
