@@ -30,17 +30,8 @@ Tilt tiltOf(Scene scene) {
 constexpr int kTurn = 256;
 
 bool loadScene(Scene scene) {
-    if (scene == Scene::BuiltInShape) {
-        loadBuiltInShape();
-    } else {
-        if (readModelFile(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds") != ReadStatus::Ok)
-            return false;
-        parseModel();
-    }
-    prepareMesh();
-    computeTexCoords(false);
-    fixture::prepareStartShading();
-    return true;
+    return fixture::loadStartScene(
+        scene == Scene::BuiltInShape ? nullptr : QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds");
 }
 
 void renderTurn(benchmark::State& state, Scene scene) {

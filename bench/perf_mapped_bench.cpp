@@ -25,18 +25,8 @@ Tilt tiltOf(Scene scene) {
 
 // Loads the source into the mesh store; false when the file cannot be read.
 bool loadScene(Scene scene) {
-    if (scene == Scene::BuiltInShape) {
-        loadBuiltInShape();
-    } else {
-        if (readModelFile(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds") != ReadStatus::Ok) {
-            return false;
-        }
-        parseModel();
-    }
-    prepareMesh();
-    computeTexCoords(false);
-    fixture::prepareStartShading();
-    return true;
+    return fixture::loadStartScene(
+        scene == Scene::BuiltInShape ? nullptr : QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds");
 }
 
 // One frame per iteration, the counter advancing through the turn as in the frame loop.

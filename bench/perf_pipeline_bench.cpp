@@ -31,19 +31,11 @@ constexpr int kTurnFrames = 256;
 constexpr RenderMode kNoDrawer = RenderMode(kRenderModeCount);
 
 bool prepareDenseTorus() {
-    if (readModelFile(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds") != ReadStatus::Ok) return false;
-    parseModel();
-    prepareMesh();
-    computeTexCoords(false);
-    fixture::prepareStartShading();
-    return true;
+    return fixture::loadStartScene(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds");
 }
 
 void prepareBuiltIn() {
-    loadBuiltInShape();
-    prepareMesh();
-    computeTexCoords(false);
-    fixture::prepareStartShading();
+    fixture::loadStartScene(nullptr);
 }
 
 // Renders whole turns, timing each frame; reports the median frame of all turns.

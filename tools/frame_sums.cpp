@@ -13,10 +13,6 @@
 #include <cstring>
 
 #include "pipeline/frame.h"
-#include "scene/mesh.h"
-#include "scene/prepare.h"
-#include "scene/reader.h"
-#include "scene/texcoords.h"
 #include "tools/scene_fixture.h"
 
 namespace {
@@ -27,26 +23,19 @@ uint64_t folded(uint64_t hash, uint64_t value) {
     return (hash ^ value) * 1099511628211ull;
 }
 
-// The built-in shape when `path` is null or "builtin".
+bool isBuiltIn(const char* path) {
+    return path == nullptr || std::strcmp(path, "builtin") == 0;
+}
+
 bool loadScene(const char* path) {
-    if (path == nullptr || std::strcmp(path, "builtin") == 0) {
-        loadBuiltInShape();
-    } else {
-        if (readModelFile(path) != ReadStatus::Ok) {
-            std::fprintf(stderr, "frame_sums: cannot read %s\n", path);
-            return false;
-        }
-        parseModel();
-    }
-    prepareMesh();
-    computeTexCoords(false);
-    fixture::prepareStartShading();
-    return true;
+    if (fixture::loadStartScene(isBuiltIn(path) ? nullptr : path)) return true;
+    std::fprintf(stderr, "frame_sums: cannot read %s\n", path);
+    return false;
 }
 
 // As the demo turns them: the built-in shape keeps a fixed tilt, a model file tumbles.
 Tilt tiltOf(const char* path) {
-    return path == nullptr || std::strcmp(path, "builtin") == 0 ? Tilt::Fixed : Tilt::Tumbling;
+    return isBuiltIn(path) ? Tilt::Fixed : Tilt::Tumbling;
 }
 
 int oneMode(int mode, const char* path) {

@@ -1,5 +1,9 @@
 #include "tools/scene_fixture.h"
 
+#include "scene/mesh.h"
+#include "scene/prepare.h"
+#include "scene/reader.h"
+#include "scene/texcoords.h"
 #include "shading/lightmaps.h"
 #include "shading/lights.h"
 #include "shading/random.h"
@@ -15,6 +19,19 @@ void prepareStartShading() {
     setRandomState(0);
     makeHeightMap(false);
     makeStripeTexture();
+}
+
+bool loadStartScene(const char* path) {
+    if (path == nullptr) {
+        loadBuiltInShape();
+    } else {
+        if (readModelFile(path) != ReadStatus::Ok) return false;
+        parseModel();
+    }
+    prepareMesh();
+    computeTexCoords(false);
+    prepareStartShading();
+    return true;
 }
 
 }  // namespace fixture

@@ -7,4 +7,9 @@ namespace fixture {
 // the generator's start state and the stripe texture.
 void prepareStartShading();
 
+// A scene as the demo starts it: the model file at `path` (nullptr: the built-in shape) in
+// the mesh store, prepared, with planar texture coordinates and the start shading; false
+// when the file cannot be read.
+bool loadStartScene(const char* path);
+
 }  // namespace fixture
