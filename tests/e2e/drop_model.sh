@@ -99,6 +99,14 @@ lit_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# Takes screenshot $1 and checks that the square alone is lit: some pixels, fewer than any
+# start model; fails with $2 and the count otherwise. Sets SHOT and LIT.
+expect_square() {
+    screenshot "$1"
+    LIT=$(lit_pixels "$SHOT")
+    [ "$LIT" -gt 0 ] && [ "$LIT" -lt 4000 ] || fail "$2 ($LIT lit pixels): $SHOT"
+}
+
 start_program "$(pick_model)"
 find_window 'Quintarra SSE2'
 main=$WINDOW
@@ -111,12 +119,8 @@ square="$E2E_TMP/square.obj"
 printf 'v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n' >"$square"
 drop_file "$main" 600 400 "$square"
 sleep 1
-screenshot dropped
-dropped=$SHOT
-lit=$(lit_pixels "$dropped")
-[ "$lit" -gt 0 ] && [ "$lit" -lt 4000 ] ||
-    fail "after the drop $lit pixels are lit (start model: $before): $dropped"
-pass "the dropped square is drawn ($lit lit pixels, the start model $before): $dropped"
+expect_square dropped "after the drop not the square alone is lit (start model: $before)"
+pass "the dropped square is drawn ($LIT lit pixels, the start model $before): $SHOT"
 
 broken="$E2E_TMP/broken.obj"
 printf 'v 0 0 0\nf 1 2 9\n' >"$broken"
@@ -138,11 +142,8 @@ sleep 0.5
 screenshot still1
 one=$SHOT
 sleep 0.5
-screenshot still2
+expect_square still2 "the square is gone after the broken drop"
 two=$SHOT
-lit=$(lit_pixels "$two")
-[ "$lit" -gt 0 ] && [ "$lit" -lt 4000 ] ||
-    fail "the square is gone after the broken drop ($lit lit pixels): $two"
 [ "$(convert "$one" -crop "$(area 0 30 1200 675)" +repage -format '%#' info:)" != \
   "$(convert "$two" -crop "$(area 0 30 1200 675)" +repage -format '%#' info:)" ] ||
     fail "the square no longer turns: $one $two"
