@@ -271,13 +271,24 @@ void prefetch(const void* p) {
     _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
 }
 
-// Asks for every vertex's diffuse texel before the vertices are formed: the map is larger
-// than the cache, and the reads of one loop then overlap instead of waiting in turn.
-void prefetchVertexColours(int count, const CornerSources& src) {
+// The Gouraud modes' vertices, formed as formVertices does but with each vertex's diffuse
+// colour: every vertex's texel position first, every texel asked for at once, then the
+// texels. The map is larger than the cache, and the reads then overlap instead of waiting
+// in turn; the map coordinate is formed once per vertex. `form(vertex, index, colour)`.
+template <typename Vertex, typename Form>
+const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
+                                   const CornerSources& src, Form form) {
+    static uint32_t texelAt[kMaxVertices];
     for (int i = 0; i < count; ++i) {
-        const TexCoord c = mapCoordFromNormal(src.normals[i]);
-        prefetch(src.diffuse + c.v * kMapSize + c.u);
+        const TexCoord c = normalCoord(uint16_t(i), src);
+        texelAt[i] = c.v * kMapSize + c.u;
+        prefetch(src.diffuse + texelAt[i]);
     }
+    Vertex* out = vertexStore<Vertex>();
+    for (int i = 0; i < count; ++i) {
+        out[i] = form(vertices[i], i, splitColour(src.diffuse[texelAt[i]]));
+    }
+    return out;
 }
 
 struct FaceList {
@@ -325,24 +336,6 @@ FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) 
 }
 FlatFloatVertex flatFloatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
     return {v.p, v.zf};
-}
-// The Gouraud line's end at every vertex: each vertex's diffuse texel position first,
-// every texel asked for at once, then the texels. The reads then overlap, and the map
-// coordinate is formed once per vertex rather than once to ask and once to read.
-const GouraudLineEnd* gouraudLineEnds(const ProjectedVertex* vertices, int count,
-                                      const CornerSources& src) {
-    static uint32_t texelAt[kMaxVertices];
-    for (int i = 0; i < count; ++i) {
-        const TexCoord c = normalCoord(uint16_t(i), src);
-        texelAt[i] = c.v * kMapSize + c.u;
-        prefetch(src.diffuse + texelAt[i]);
-    }
-    GouraudLineEnd* out = vertexStore<GouraudLineEnd>();
-    for (int i = 0; i < count; ++i) {
-        const Channels c = splitColour(src.diffuse[texelAt[i]]);
-        out[i] = {screenX(vertices[i].p), screenY(vertices[i].p), vertices[i].z, c.r, c.g, c.b};
-    }
-    return out;
 }
 TexturedLineEnd normalCoordLineVertex(const ProjectedVertex& v, uint16_t i,
                                       const CornerSources& src) {
@@ -396,12 +389,15 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
             });
             return;
         }
-        case RenderMode::GouraudShading:
-            prefetchVertexColours(vertexCount, src);
+        case RenderMode::GouraudShading: {
+            auto form = [](const ProjectedVertex& v, int, Channels c) {
+                return GouraudVertex{v.p, v.z, c.r, c.g, c.b};
+            };
             eachTriangle(list,
-                         formVertices<GouraudVertex>(vertices, vertexCount, src, gouraudVertex),
+                         formColouredVertices<GouraudVertex>(vertices, vertexCount, src, form),
                          [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
             return;
+        }
         case RenderMode::SphericalEnvironment:
             eachTriangle(
                 list, formVertices<TexturedVertex>(vertices, vertexCount, src, normalCoordVertex),
@@ -417,15 +413,18 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
                          formVertices<TexturedVertex>(vertices, vertexCount, src, texCoordVertex),
                          [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
             return;
-        case RenderMode::GouraudTexture:
-            prefetchVertexColours(vertexCount, src);
-            eachTriangle(list,
-                         formVertices<GouraudTexturedVertex>(vertices, vertexCount, src,
-                                                             gouraudTexturedVertex),
-                         [&](const GouraudTexturedVertex* c) {
-                             drawGouraudTexturedTriangle(c, tex, target);
-                         });
+        case RenderMode::GouraudTexture: {
+            auto form = [&src](const ProjectedVertex& v, int i, Channels c) {
+                const TexCoord t = src.texCoords[i];
+                return GouraudTexturedVertex{v.p, v.z, c.r, c.g, c.b, t.u, t.v};
+            };
+            eachTriangle(
+                list, formColouredVertices<GouraudTexturedVertex>(vertices, vertexCount, src, form),
+                [&](const GouraudTexturedVertex* c) {
+                    drawGouraudTexturedTriangle(c, tex, target);
+                });
             return;
+        }
         case RenderMode::DoubleTexture:
             eachTriangle(
                 list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
@@ -439,12 +438,17 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
                     drawBumpTextureTriangle(c, highlight, heights, tex, target);
                 });
             return;
-        case RenderMode::GouraudLine:
-            eachFirstEdge(list, gouraudLineEnds(vertices, vertexCount, src),
+        case RenderMode::GouraudLine: {
+            auto form = [](const ProjectedVertex& v, int, Channels c) {
+                return GouraudLineEnd{screenX(v.p), screenY(v.p), v.z, c.r, c.g, c.b};
+            };
+            eachFirstEdge(list,
+                          formColouredVertices<GouraudLineEnd>(vertices, vertexCount, src, form),
                           [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
                               depth_line_detail::gouraudLine(a, b, target);
                           });
             return;
+        }
         case RenderMode::FlatFloatDepth: {
             const FlatFloatVertex* v =
                 formVertices<FlatFloatVertex>(vertices, vertexCount, src, flatFloatVertex);
