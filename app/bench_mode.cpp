@@ -1,32 +1,22 @@
 #include "app/bench_mode.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "app/frame_step.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
-#include "app/present.h"
+#include "app/run.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/stopwatch.h"
 #include "pipeline/frame.h"
 #include "platform/platform.h"
-#include "raster/raster.h"
-#include "scene/reader.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kDefaultFrames = 256;  // one full turn
-
-// Script-friendly names, one word each.
-constexpr const char* kModeWords[kRenderModeCount] = {
-    "points",    "flat",    "gouraud", "env",       "bump",     "texture",  "texgouraud",
-    "doubletex", "bumptex", "lines",   "flatfloat", "envlines", "texlines", "plainlines"};
 
 struct Summary {
     double median, min, max;
@@ -46,10 +36,9 @@ Summary timeFrames(int frames, std::vector<double>& ms, Work work) {
     ms.assign(std::size_t(frames), 0.0);
     for (int i = 0; i < frames; ++i) {
         if (interrupted()) return {};
-        Clock::time_point start = Clock::now();
+        const Stopwatch watch;
         work();
-        ms[std::size_t(i)] =
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms[std::size_t(i)] = watch.milliseconds();
     }
     return summarise(ms);
 }
@@ -57,46 +46,29 @@ Summary timeFrames(int frames, std::vector<double>& ms, Work work) {
 }  // namespace
 
 int runBench(const CommandLine& commandLine) {
-    watchInterrupts();
-    char error[512] = "";
-    if (!platform::openWindow("Quintarra SSE2", true, error, sizeof error)) {
-        std::fprintf(stderr, "quintarra: %s\n", error);
-        return 1;
-    }
-    std::string detail;
-    if (commandLine.model &&
-        loadModelFile(commandLine.model, {commandLine.fit}, &detail) != ModelFileStatus::Ok) {
-        std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
-        if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
-        platform::closeWindow();
-        return 1;
-    }
-    prepareScene();
-    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
-    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
-        handleEvent(commandLine.events[i]);
-    }
+    if (!startHeadless(commandLine)) return 1;
+    prepareScriptedScene(commandLine);
 
     int frames = commandLine.frames > 0 ? commandLine.frames : kDefaultFrames;
     std::vector<double> ms;
-    ViewSettings& settings = viewSettings();
-    RenderMode startMode = settings.mode;
+    // Each technique from counter 0, on a copy: the settings stay as the events left them.
+    FrameParams params = viewSettings().frame;
     for (int m = 0; m < kRenderModeCount; ++m) {
-        settings.mode = RenderMode(m);
-        settings.frameCounter = 0;
+        params.mode = RenderMode(m);
+        params.frameCounter = 0;
         Summary s = timeFrames(frames, ms, [&] {
-            renderFrame(frameParamsFrom(settings));
-            settings.frameCounter = (settings.frameCounter + 1) % 256;
+            renderFrame(params);
+            params.frameCounter = (params.frameCounter + 1) % 256;
         });
         if (interrupted()) break;
-        std::printf("mode %d %s median_ms %.3f min_ms %.3f max_ms %.3f\n", m, kModeWords[m],
-                    s.median, s.min, s.max);
+        std::printf("mode %d %s median_ms %.3f min_ms %.3f max_ms %.3f\n", m,
+                    kRenderModes[m].benchWord, s.median, s.min, s.max);
     }
-    settings.mode = startMode;
 
-    Summary clears = timeFrames(frames, ms, [&] { clearFrameBuffers(frameParamsFrom(settings)); });
+    const ViewSettings& settings = viewSettings();
+    Summary clears = timeFrames(frames, ms, [&] { clearFrameBuffers(settings.frame); });
     if (!interrupted()) std::printf("clears median_ms %.3f\n", clears.median);
-    Summary present = timeFrames(frames, ms, [] { presentFrame(); });
+    Summary present = timeFrames(frames, ms, [&] { presentFrame(settings.frame.mode); });
     if (interrupted()) {
         platform::closeWindow();
         return interruptExitCode();

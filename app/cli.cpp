@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/testing.h"
+
 using platform::Event;
 using platform::EventType;
 using platform::Key;

@@ -1,10 +1,13 @@
 #include "app/commands.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "app/frame_step.h"
 #include "app/grid.h"
+#include "app/layout.h"
 #include "app/model_file.h"
-#include "app/present.h"
 #include "app/settings.h"
 #include "lathe/bezier.h"
 #include "lathe/lathe.h"
@@ -31,36 +34,30 @@ constexpr float kZoomOut = 0.8f;  // 0x3F4CCCCD
 // A zoom step whose product is no longer a finite normal float is refused: below the
 // normals the scale loses precision until F3 cannot lift it again, and infinity cannot be
 // scaled back down, so either would be a zoom the user could not undo.
-void zoom(float& scale, float factor) {
-    const float zoomed = scale * factor;
-    if (std::isnormal(zoomed)) scale = zoomed;
+void zoom(float factor) {
+    const float zoomed = viewSettings().frame.scale * factor;
+    if (std::isnormal(zoomed)) setScale(zoomed);
 }
 
-struct DragState {
-    bool active = false;
+struct CommandState {
+    // The panel point being dragged.
+    bool dragActive = false;
     uint8_t selectedMarker = 0;
+    // With fixed seeds, the seed of the next Tab; else the time-stamp counter's.
+    bool fixedSeeds = false;
+    uint16_t nextSeed = 0;
 };
 
-struct SeedSource {
-    bool fixed = false;
-    uint16_t next = 0;
-};
-
-DragState drag;
-SeedSource seeds;
+CommandState commands;
 
 uint16_t nextLightSeed() {
-    if (!seeds.fixed) return timeStampSeed();
-    return seeds.next++;  // wraps modulo 65536
+    if (!commands.fixedSeeds) return timeStampSeed();
+    return commands.nextSeed++;  // wraps modulo 65536
 }
 
-bool spherical() {
-    return viewSettings().sphericalUV != 0;
-}
-
-void rebuildLathe() {
+void rebuildLathe(bool spherical) {
     drawSidePanel();
-    buildLathe(sampleProfile(bezierPoints()), spherical());
+    buildLathe(sampleProfile(bezierPoints()), spherical);
 }
 
 // Client coordinates as they reach the panel: the point must stay inside it.
@@ -68,19 +65,9 @@ bool insideWindow(const Event& e) {
     return e.x >= 0 && e.y >= 0 && e.x < platform::kWindowWidth && e.y < platform::kWindowHeight;
 }
 
-}  // namespace
-
-void useFixedSeeds(uint16_t base) {
-    seeds = {true, base};
-}
-
-void resetCommandState() {
-    drag = {};
-    seeds = {};
-}
-
-void rebuildObjectSource() {
-    switch (viewSettings().objectSource) {
+// The mesh for `source`, then prepared with its texture coordinates.
+void rebuildObjectSource(ObjectSource source, bool spherical) {
+    switch (source) {
         case ObjectSource::FileModel:
             fillStoreFromModelFile();
             break;  // the kept bytes or lists, not the file
@@ -91,33 +78,44 @@ void rebuildObjectSource() {
             loadTetrahedron();
             break;
         case ObjectSource::Lathe:
-            rebuildLathe();
+            rebuildLathe(spherical);
             break;
     }
     prepareMesh();
-    computeTexCoords(spherical());
+    computeTexCoords(spherical);
+}
+
+}  // namespace
+
+void useFixedSeeds(uint16_t base) {
+    commands.fixedSeeds = true;
+    commands.nextSeed = base;
+}
+
+void resetCommandState() {
+    commands = CommandState{};
 }
 
 void handleViewKey(Key key) {
-    ViewSettings& s = viewSettings();
+    const ViewSettings& s = viewSettings();
     switch (key) {
         case Key::Space:
-            s.mode = RenderMode((int(s.mode) + 1) % kRenderModeCount);
+            setRenderMode(RenderMode((int(s.frame.mode) + 1) % kRenderModeCount));
             blankStrip();  // the next frame prints the new name
             break;
         case Key::F1:
-            s.trail = uint8_t(~s.trail);
+            setTrail(!s.frame.trail);
             break;
         case Key::F8:
             toggleGrid();
             break;
         case Key::F3:
         case Key::KeypadPlus:
-            zoom(s.scale, kZoomIn);
+            zoom(kZoomIn);
             break;
         case Key::F4:
         case Key::KeypadMinus:
-            zoom(s.scale, kZoomOut);
+            zoom(kZoomOut);
             break;
         default:
             break;
@@ -125,7 +123,9 @@ void handleViewKey(Key key) {
 }
 
 void handleSceneKey(Key key) {
-    ViewSettings& s = viewSettings();
+    const ViewSettings& s = viewSettings();
+    const bool spherical = s.sphericalUV != 0;
+    const bool heightFromTexture = s.heightFromTexture != 0;
     switch (key) {
         case Key::Tab:
             drawRandomLights(nextLightSeed());
@@ -133,27 +133,31 @@ void handleSceneKey(Key key) {
             buildDiffuseMap();
             buildHighlightMap();
             break;
-        case Key::F2:
-            s.objectSource = ObjectSource((int(s.objectSource) + 1) % kObjectSourceCount);
-            rebuildObjectSource();
+        case Key::F2: {
+            const ObjectSource next = ObjectSource((int(s.objectSource) + 1) % kObjectSourceCount);
+            setObjectSource(next);
+            rebuildObjectSource(next, spherical);
             break;
+        }
         case Key::F5:
-            s.sphericalUV = uint8_t((s.sphericalUV + 1) % 2);
-            computeTexCoords(spherical());
+            setSphericalUV(!spherical);
+            computeTexCoords(!spherical);
             break;
         case Key::F6:
-            s.heightFromTexture = uint8_t((s.heightFromTexture + 1) % 2);
-            makeHeightMap(s.heightFromTexture != 0);
+            setHeightFromTexture(!heightFromTexture);
+            makeHeightMap(!heightFromTexture);
             break;
-        case Key::F7:
-            s.wireframeTexture = uint8_t((s.wireframeTexture + 1) % 2);
-            if (s.wireframeTexture) {
+        case Key::F7: {
+            const bool wireframe = s.wireframeTexture == 0;
+            setWireframeTexture(wireframe);
+            if (wireframe) {
                 makeWireframeTexture();
             } else {
                 makeStripeTexture();
             }
-            makeHeightMap(s.heightFromTexture != 0);  // a brightness map follows the texture
+            makeHeightMap(heightFromTexture);  // a brightness map follows the texture
             break;
+        }
         default:
             break;
     }
@@ -171,24 +175,39 @@ void handleMouse(const Event& e) {
             if (px < 0 || py < 0 || px >= kPanelSize || py >= kPanelSize) return;
             uint8_t id = uint8_t(sidePanel()[py * kPanelSize + px] >> 24);
             if (id == kNoMarker) return;
-            drag = {true, id};
+            commands.dragActive = true;
+            commands.selectedMarker = id;
             return;
         }
         case EventType::MouseMove:
             // A captured pointer can report positions beyond the window; those would put
             // the point outside the panel, so they are ignored like those left or above it.
-            if (!latheShown || !drag.active || !insideWindow(e)) return;
+            if (!latheShown || !commands.dragActive || !insideWindow(e)) return;
             if (e.x < kPanelLeft || e.y < kPanelTop) return;
-            setPanelPoint(drag.selectedMarker,
+            setPanelPoint(commands.selectedMarker,
                           packPanelPoint(int16_t(e.x - kPanelLeft), int16_t(e.y - kPanelTop)));
-            rebuildLathe();
+            rebuildLathe(viewSettings().sphericalUV != 0);
             return;
         case EventType::ButtonUp:
-            drag.active = false;
+            commands.dragActive = false;
             return;
         default:
             return;
     }
+}
+
+void openDroppedModel(const char* path) {
+    std::string detail;
+    if (path == nullptr || loadAnotherModelFile(path, &detail) != ModelFileStatus::Ok) {
+        std::fprintf(stderr, "quintarra: %s: %s (%s)\n", path ? path : "(no path)",
+                     kReadFailureMessage, detail.c_str());
+        platform::showMessage(kReadFailureMessage);
+        return;
+    }
+    setGridFileName(path);  // the grid's facts tile names the file shown
+    setObjectSource(ObjectSource::FileModel);
+    rebuildObjectSource(ObjectSource::FileModel, viewSettings().sphericalUV != 0);
+    printModelFileWarnings(stderr);
 }
 
 EventResult handleEvent(const Event& e) {

@@ -19,14 +19,14 @@ void handleSceneKey(platform::Key key);
 // Press, drag and release over the side panel at (800, 305). Presses and movements count
 // only while the lathe is the source; a release always ends a drag.
 void handleMouse(const platform::Event& event);
+// A file dropped on the window: loaded as the command line's model was and, on success,
+// shown as the file source at once (prepared, texture coordinates, the technique kept). On
+// failure the message box shows the failure text and the model shown stays.
+void openDroppedModel(const char* path);
 
 // The n-th Tab from now on seeds the lights with (base + n) mod 65536 instead of the
 // time-stamp counter, so that runs can be repeated.
 void useFixedSeeds(uint16_t base);
-
-// Rebuilds the mesh for the current object source, then prepares it and its texture
-// coordinates.
-void rebuildObjectSource();
 
 // Back to no drag and time-stamp seeds.
 void resetCommandState();

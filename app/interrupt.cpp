@@ -33,3 +33,9 @@ int interruptExitCode() {
     const int signal = caughtSignal;
     return signal == 0 ? 0 : kSignalExitBase + signal;
 }
+
+void resetInterrupts() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    caughtSignal = 0;
+}

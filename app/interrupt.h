@@ -11,3 +11,5 @@ bool interrupted();
 // The exit code for the signal that arrived: 130 for SIGINT, 143 for SIGTERM (128 + the
 // signal number, as shells report it); 0 while none has.
 int interruptExitCode();
+// Back to the signals' default actions and no signal caught.
+void resetInterrupts();

@@ -1,23 +1,17 @@
 #include "app/model_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/grid.h"
-#include "app/settings.h"
+#include "app/stopwatch.h"
 #include "import/fit.h"
 #include "import/importer.h"
-#include "platform/platform.h"
 #include "scene/mesh.h"
 #include "scene/reader.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 enum class SourceKind : uint8_t {
     ReaderBytes,  // parsed from the 3DS reader's kept buffer on every fill
@@ -35,38 +29,35 @@ struct ModelFile {
     uint32_t droppedTriangles = 0;  // corners that were not finite positions
 };
 
-ModelFile current;
-ModelFileOptions options;
-ModelLoadTimings timings;
+struct ModelFileState {
+    ModelFile current;         // the file source
+    ModelFileOptions options;  // of the last load, for the files dropped later
+    ModelLoadTimings timings;  // of the last successful load
+};
 
-double msSince(Clock::time_point& start) {
-    const Clock::time_point now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
-    start = now;
-    return ms;
-}
+ModelFileState state;
 
 // Welds, fits and keeps the lists in the store's types.
 void fitInto(ModelFile& file, std::vector<Float3>& positions, std::vector<uint32_t>& triangles,
-             ModelLoadTimings& t, Clock::time_point& clock) {
+             ModelLoadTimings& t, Stopwatch& clock) {
     file.droppedTriangles = weldPositions(positions, triangles);
-    t.weldMs = msSince(clock);
+    t.weldMs = clock.lapMs();
     file.fit = fitModel(positions, triangles);
     toStoreLists(positions, triangles, file.vertices, file.faces);
-    t.fitMs = msSince(clock);
+    t.fitMs = clock.lapMs();
     file.kind = SourceKind::Lists;
 }
 
 ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTimings& t,
                         std::string* detail) {
-    Clock::time_point clock = Clock::now();
+    Stopwatch clock;
     std::unique_ptr<uint8_t[]> bytes;
     std::size_t size = 0;
     if (readModelBytes(path, bytes, size) != ReadStatus::Ok) {
         if (detail) *detail = "the 3DS reader cannot read the file";
         return ModelFileStatus::ReadFailed;
     }
-    t.readMs = msSince(clock);
+    t.readMs = clock.lapMs();
     if (fit) {
         auto report = std::make_unique<ParseReport>();
         WholeModel whole;
@@ -74,7 +65,7 @@ ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTi
         // A model the store holds as it is keeps the reader's own path, to the bit.
         if (whole.vertices.size() > std::size_t(kMaxVertices) ||
             whole.triangles.size() / 3 > std::size_t(kMaxFaces)) {
-            t.readMs += msSince(clock);
+            t.readMs += clock.lapMs();
             fitInto(file, whole.vertices, whole.triangles, t, clock);
             file.report = std::move(report);
             return ModelFileStatus::Ok;
@@ -87,12 +78,12 @@ ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTi
 
 ModelFileStatus loadImported(const char* path, ModelFile& file, ModelLoadTimings& t,
                              std::string* detail) {
-    Clock::time_point clock = Clock::now();
+    Stopwatch clock;
     ImportedModel model;
     if (importModel(path, ImportLimits{}, model, detail) != ImportStatus::Ok) {
         return ModelFileStatus::ImportFailed;
     }
-    t.importMs = msSince(clock);
+    t.importMs = clock.lapMs();
     file.imported = true;
     file.meshes = std::move(model.meshes);
     fitInto(file, model.positions, model.triangles, t, clock);
@@ -121,37 +112,38 @@ void printImportedObjects(const ModelFile& file, std::FILE* out) {
 
 ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& chosen,
                               std::string* detail) {
-    options = chosen;
+    state.options = chosen;
     ModelFile file;
     ModelLoadTimings t;
     const ModelFileStatus status = isImportedFormat(path)
                                        ? loadImported(path, file, t, detail)
                                        : load3ds(path, chosen.fit, file, t, detail);
     if (status != ModelFileStatus::Ok) return status;
-    current = std::move(file);
-    timings = t;
+    state.current = std::move(file);
+    state.timings = t;
     return status;
 }
 
-const ModelFileOptions& modelFileOptions() {
-    return options;
+ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail) {
+    return loadModelFile(path, state.options, detail);
 }
 
 void fillStoreFromModelFile() {
-    if (current.kind == SourceKind::ReaderBytes) {
+    const ModelFile& file = state.current;
+    if (file.kind == SourceKind::ReaderBytes) {
         parseModel();
         return;
     }
     Mesh& m = meshForWriting();
     // fitModel leaves at most the store's capacity; the copy keeps to it regardless.
-    const std::size_t vertices = std::min(current.vertices.size(), std::size_t(kMaxVertices));
+    const std::size_t vertices = std::min(file.vertices.size(), std::size_t(kMaxVertices));
     std::size_t faces = 0;
-    for (const Face& f : current.faces) {
+    for (const Face& f : file.faces) {
         if (faces == std::size_t(kMaxFaces)) break;
         if (std::max({f.a, f.b, f.c}) >= vertices) continue;
         m.faces[faces++] = f;
     }
-    std::memcpy(m.vertices, current.vertices.data(), vertices * sizeof(Float3));
+    std::memcpy(m.vertices, file.vertices.data(), vertices * sizeof(Float3));
     m.vertexCount = uint16_t(vertices);
     m.faceCount = uint16_t(faces);
     writeVertexEndWord(m);
@@ -159,16 +151,17 @@ void fillStoreFromModelFile() {
 }
 
 void printModelFileWarnings(std::FILE* out) {
-    if (current.kind == SourceKind::ReaderBytes) {
+    const ModelFile& file = state.current;
+    if (file.kind == SourceKind::ReaderBytes) {
         printParseWarnings(lastParseReport(), out);
         return;
     }
-    if (current.report) printParseWarnings(*current.report, out);
-    if (current.droppedTriangles > 0) {
+    if (file.report) printParseWarnings(*file.report, out);
+    if (file.droppedTriangles > 0) {
         std::fprintf(out, "warning: dropped %u triangles with a corner that is not a number\n",
-                     unsigned(current.droppedTriangles));
+                     unsigned(file.droppedTriangles));
     }
-    if (current.fit.cut) {
+    if (file.fit.cut) {
         std::fprintf(out,
                      "warning: the simplifier could not reach the capacity of %d; left out "
                      "the faces past it\n",
@@ -177,42 +170,27 @@ void printModelFileWarnings(std::FILE* out) {
 }
 
 void printModelFileInfo(std::FILE* out) {
-    if (current.kind == SourceKind::ReaderBytes) {
+    const ModelFile& file = state.current;
+    if (file.kind == SourceKind::ReaderBytes) {
         printModelInfo(lastParseReport(), mesh(), out);
         return;
     }
-    if (current.report) {
-        printModelInfo(*current.report, mesh(), out);
+    if (file.report) {
+        printModelInfo(*file.report, mesh(), out);
     } else {
-        printModelSummary(int(current.meshes.size()), mesh(), out);
-        printImportedObjects(current, out);
+        printModelSummary(int(file.meshes.size()), mesh(), out);
+        printImportedObjects(file, out);
     }
-    const FitReport& f = current.fit;
+    const FitReport& f = file.fit;
     std::fprintf(out, "fit faces %u %u vertices %u %u error %.6g method %s\n", f.facesBefore,
                  f.facesAfter, f.verticesBefore, f.verticesAfter, double(f.relativeError),
                  fitMethod(f));
 }
 
 const ModelLoadTimings& modelLoadTimings() {
-    return timings;
-}
-
-void openDroppedModel(const char* path) {
-    std::string detail;
-    if (path == nullptr || loadModelFile(path, options, &detail) != ModelFileStatus::Ok) {
-        std::fprintf(stderr, "quintarra: %s: %s (%s)\n", path ? path : "(no path)",
-                     kReadFailureMessage, detail.c_str());
-        platform::showMessage(kReadFailureMessage);
-        return;
-    }
-    setGridFileName(path);  // the grid's facts tile names the file shown
-    viewSettings().objectSource = ObjectSource::FileModel;
-    rebuildObjectSource();
-    printModelFileWarnings(stderr);
+    return state.timings;
 }
 
 void resetModelFile() {
-    current = ModelFile{};
-    options = {};
-    timings = {};
+    state = ModelFileState{};
 }

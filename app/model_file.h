@@ -30,8 +30,9 @@ enum class ModelFileStatus : uint8_t {
 // The options are remembered for files dropped on the window later.
 ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& options,
                               std::string* detail = nullptr);
-// The options of the last loadModelFile (none before).
-const ModelFileOptions& modelFileOptions();
+// loadModelFile with the options of the last call (none before): for a file dropped on the
+// window, read as the command line's model was.
+ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail = nullptr);
 
 // Writes the file source into the mesh store: a parse of the kept 3DS bytes, or a copy of
 // the kept lists; a copy never reads the disk again. The caller prepares the mesh and its
@@ -56,11 +57,6 @@ struct ModelLoadTimings {
     double readMs = 0.0, importMs = 0.0, weldMs = 0.0, fitMs = 0.0;
 };
 const ModelLoadTimings& modelLoadTimings();
-
-// A file dropped on the window: loaded with the remembered options and, on success, shown
-// as the file source at once (prepared, texture coordinates, the technique kept). On
-// failure the message box shows the failure text and the model shown stays.
-void openDroppedModel(const char* path);
 
 // Back to no file loaded (for tests and repeated headless runs).
 void resetModelFile();

@@ -8,29 +8,25 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+constexpr double kRedrawIntervalMs = 100;
 
 }  // namespace
 
 ProgressBar::ProgressBar(std::FILE* out, int total)
     : out_(out), total_(std::max(total, 1)), terminal_(isatty(fileno(out)) != 0) {
-    start_ = lastDrawn_ = Clock::now();
     winsize size{};
     if (terminal_ && ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         columns_ = size.ws_col;
 }
 
 double ProgressBar::elapsedSeconds() const {
-    return std::chrono::duration<double>(Clock::now() - start_).count();
+    return sinceStart_.seconds();
 }
 
 void ProgressBar::update(int done) {
     if (!terminal_) return;
-    Clock::time_point now = Clock::now();
-    if (drawn_ && done < total_ && now - lastDrawn_ < kRedrawInterval) return;
-    lastDrawn_ = now;
+    if (drawn_ && done < total_ && sinceDrawn_.milliseconds() < kRedrawIntervalMs) return;
+    sinceDrawn_.restart();
     drawn_ = true;
     double seconds = elapsedSeconds();
     double rate = seconds > 0 ? done / seconds : 0;

@@ -2,8 +2,9 @@
 // nothing until the summary line otherwise (a log or a pipe keeps one line).
 #pragma once
 
-#include <chrono>
 #include <cstdio>
+
+#include "app/stopwatch.h"
 
 class ProgressBar {
    public:
@@ -23,6 +24,6 @@ class ProgressBar {
     int total_;
     bool terminal_;
     int columns_ = 80;
-    std::chrono::steady_clock::time_point start_, lastDrawn_;
+    Stopwatch sinceStart_, sinceDrawn_;
     bool drawn_ = false;
 };

@@ -1,20 +1,18 @@
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "app/cli.h"
+#include "app/frame_step.h"
 #include "app/interrupt.h"
 #include "app/progress.h"
 #include "app/run.h"
-#include "app/startup.h"
+#include "app/stopwatch.h"
 #include "export/clip_writer.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultFrames = 256;  // one full turn
 constexpr int kDefaultFps = 60;
@@ -106,9 +104,9 @@ int runRecord(const CommandLine& commandLine) {
     ProgressBar progress(stderr, frames);
     double drawSeconds = 0;
     for (int i = 0; i < frames; ++i) {
-        Clock::time_point start = Clock::now();
+        const Stopwatch watch;
         frameStep();
-        drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        drawSeconds += watch.seconds();
         if (!clip.addFrame(image, error, sizeof error))
             return abandonRecording(clip, progress, error, 1);
         progress.update(i + 1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
@@ -28,21 +29,21 @@ constexpr int kPathCapacity = 4096;
 // How long the title shows what F12 did.
 constexpr uint64_t kTitleNoticeMs = 2000;
 
-// When the title goes back to kWindowTitle; 0 while it shows nothing else.
-uint64_t titleNoticeEndMs = 0;
-
 constexpr std::size_t kImportedFormats = std::size(kImportedExtensions);
 
 // The open dialog's "All models": "*" and each extension the importer reads (the dialog
-// adds .3ds itself); null-terminated.
-const char* const* modelPatterns() {
-    static char patterns[kImportedFormats][16];
-    static const char* list[kImportedFormats + 1] = {};
+// adds .3ds itself), as the null-terminated list `list`.
+struct ModelPatterns {
+    char patterns[kImportedFormats][16];
+    const char* list[kImportedFormats + 1];
+};
+
+void fillModelPatterns(ModelPatterns& out) {
     for (std::size_t i = 0; i < kImportedFormats; ++i) {
-        std::snprintf(patterns[i], sizeof patterns[i], "*%s", kImportedExtensions[i]);
-        list[i] = patterns[i];
+        std::snprintf(out.patterns[i], sizeof out.patterns[i], "*%s", kImportedExtensions[i]);
+        out.list[i] = out.patterns[i];
     }
-    return list;
+    out.list[kImportedFormats] = nullptr;
 }
 
 bool openWindowOrSay(bool headless) {
@@ -53,30 +54,31 @@ bool openWindowOrSay(bool headless) {
 }
 
 // F12: the window image as it is now, into the pictures folder. Only the title and stderr
-// tell the outcome, so the frame and the strip stay exactly as they are.
-void saveWindowImage() {
-    static char folder[kPathCapacity];
-    static ScreenshotResult result;
+// tell the outcome, so the frame and the strip stay exactly as they are. Returns when the
+// title is to go back to kWindowTitle.
+uint64_t saveWindowImage() {
+    char folder[kPathCapacity];
+    ScreenshotResult result{};
     if (platform::picturesFolder(folder, sizeof folder)) {
         result = saveScreenshot(folder, platform::windowImage(), platform::kWindowWidth,
                                 platform::kWindowHeight, std::time(nullptr));
     } else {
-        result = ScreenshotResult{};
         std::snprintf(result.message, sizeof result.message,
                       "cannot save: neither a pictures nor a home folder is known");
     }
     std::fprintf(stderr, "quintarra: %s%s%s\n", result.message, result.saved ? " as " : "",
                  result.saved ? result.path : "");
-    static char title[sizeof kWindowTitle + sizeof result.message + 4];
+    char title[sizeof kWindowTitle + sizeof result.message + 4];
     std::snprintf(title, sizeof title, "%s - %s", kWindowTitle, result.message);
     platform::setWindowTitle(title);
-    titleNoticeEndMs = platform::ticksMs() + kTitleNoticeMs;
+    return platform::ticksMs() + kTitleNoticeMs;
 }
 
-void restoreTitleWhenDue() {
-    if (titleNoticeEndMs == 0 || platform::ticksMs() < titleNoticeEndMs) return;
+// `noticeEndMs` is when the title goes back to kWindowTitle; 0 while it shows nothing else.
+void restoreTitleWhenDue(uint64_t& noticeEndMs) {
+    if (noticeEndMs == 0 || platform::ticksMs() < noticeEndMs) return;
     platform::setWindowTitle(kWindowTitle);
-    titleNoticeEndMs = 0;
+    noticeEndMs = 0;
 }
 
 // Each image goes to its temporary file first; an interrupt that arrives meanwhile leaves
@@ -156,15 +158,16 @@ void exitApplication(int code) {
 }
 
 void runFrameLoop() {
+    uint64_t titleNoticeEndMs = 0;
     for (;;) {
         frameStep();
-        restoreTitleWhenDue();
+        restoreTitleWhenDue(titleNoticeEndMs);
         platform::sleepMs(2);
         // At most one event per frame; the others wait for later frames.
         platform::Event event;
         if (!platform::pollEvent(event)) continue;
         if (event.type == platform::EventType::KeyDown && event.key == platform::Key::F12) {
-            saveWindowImage();
+            titleNoticeEndMs = saveWindowImage();
         } else if (handleEvent(event) == EventResult::Quit) {
             exitApplication(0);
         }
@@ -174,9 +177,12 @@ void runFrameLoop() {
 void runDemo(const CommandLine& commandLine) {
     if (!openWindowOrSay(false)) std::exit(1);
     const char* model = commandLine.model;
-    static char chosen[kPathCapacity];
+    // Kept for the whole run: the frame loop below never returns.
+    char chosen[kPathCapacity];
+    ModelPatterns patterns;
+    fillModelPatterns(patterns);
     if (!model) {
-        switch (platform::chooseModelFile(chosen, sizeof chosen, modelPatterns())) {
+        switch (platform::chooseModelFile(chosen, sizeof chosen, patterns.list)) {
             case platform::ChooseResult::Chosen:
                 model = chosen;
                 break;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/testing.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 

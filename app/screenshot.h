@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <ctime>
 
-// quintarra-YYYYMMDD-HHMMSS.png for `when` in local time; copy > 1 adds "-COPY" before the
-// extension, for a second picture within the same second.
-void screenshotName(std::time_t when, int copy, char* name, std::size_t capacity);
-
 struct ScreenshotResult {
     bool saved;
     char path[4096];     // the file written, or the one that could not be

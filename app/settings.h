@@ -1,4 +1,5 @@
-// The settings record every command changes and every frame reads.
+// The settings record every command changes and every frame reads. Only the functions
+// below change it, so a search for them shows who changes what.
 #pragma once
 
 #include <cstdint>
@@ -8,31 +9,36 @@
 enum class ObjectSource : uint8_t { FileModel = 0, BuiltInShape, Tetrahedron, Lathe };
 constexpr int kObjectSourceCount = 4;
 
+// The file model and the tetrahedron tumble about both axes; the built-in shape and the
+// lathe keep a fixed tilt.
+constexpr Tilt tiltOf(ObjectSource source) {
+    return source == ObjectSource::FileModel || source == ObjectSource::Tetrahedron ? Tilt::Tumbling
+                                                                                    : Tilt::Fixed;
+}
+
 struct ViewSettings {
-    RenderMode mode = RenderMode::TexturedLineEnvironment;
-    uint8_t trail = 0;  // 0 off, anything else on
+    // What a frame reads: mode 11, trail off, scale 0 until start-up sets it, centre
+    // (600, 337), depth offset 1000, counter 0, and the tilt of the object source.
+    FrameParams frame{.mode = RenderMode::TexturedLineEnvironment, .scale = 0.0f};
     ObjectSource objectSource = ObjectSource::FileModel;
-    uint8_t sphericalUV = 0;
-    uint8_t heightFromTexture = 0;
-    uint8_t wireframeTexture = 0;
-    float scale = 0.0f;  // 337.0 once start-up has run
-    int16_t centreX = 600;
-    int16_t centreY = 337;
-    int16_t depthOffset = 1000;
-    uint32_t frameCounter = 0;  // 0..255
+    uint8_t sphericalUV = 0;        // 0 planar, 1 spherical texture coordinates
+    uint8_t heightFromTexture = 0;  // 0 noise, 1 the texture's brightness
+    uint8_t wireframeTexture = 0;   // 0 striped, 1 wireframe texture
 };
 
 // The process-wide record.
-ViewSettings& viewSettings();
+const ViewSettings& viewSettings();
 // Back to the start values (scale 0 until start-up sets it).
 void resetViewSettings();
 
-// What the pipeline needs of the settings for one frame. The file model and the
-// tetrahedron tumble about both axes; the built-in shape and the lathe keep a fixed tilt.
-FrameParams frameParamsFrom(const ViewSettings& settings);
-
-// Each name is exactly 36 characters, padded with spaces, stored without terminators.
-constexpr int kModeNameLength = 36;
-extern const char modeNames[kRenderModeCount * kModeNameLength + 1];
-// The 36 characters of a mode's name.
-const char* modeName(RenderMode mode);
+void setRenderMode(RenderMode mode);
+void setTrail(bool on);
+// The projection scale; start-up sets kStartScale, the zoom keys multiply it.
+void setScale(float scale);
+// The frame loop's step after each frame: the counter goes on modulo 256.
+void advanceFrameCounter();
+// The object source, and with it the tilt of the frames.
+void setObjectSource(ObjectSource source);
+void setSphericalUV(bool spherical);
+void setHeightFromTexture(bool fromTexture);
+void setWireframeTexture(bool wireframe);

@@ -1,25 +1,19 @@
-// The start-up sequence and the frame step the demo and the headless modes share.
+// The start-up sequence the demo and the headless modes share: the scene prepared from the
+// file source in a fixed order before the first frame.
 #pragma once
-
-#include <cstdint>
 
 // How long each step of prepareScene took, in milliseconds.
 struct StartupTimings {
     double parseMs, prepareMs, mapsMs, heightMs, uvMs, textureMs;
 };
 
-// Sets the zoom to its start value and prepares the scene from the file source
-// (loadModelFile's model, or the 3DS reader's buffer, or nothing), in the fixed order:
-// fill the store (parse), prepare, normalise the lights, highlight
-// map then diffuse map, height map from noise from the generator's start state, texture
-// coordinates, stripe texture. Parse warnings go to stderr.
+// Sets the zoom to its start value and prepares the scene, in this fixed order: the store
+// filled from the file source (fillStoreFromModelFile), the mesh prepared, the lights
+// normalised, the highlight map then the diffuse map, the height map (from noise or the
+// texture's brightness, as the settings say; from noise at start, from the generator as it
+// stands, which is its start state until the first Tab), the texture coordinates (planar
+// or spherical, as the settings say), the stripe texture. The fill's warnings go to stderr.
 void prepareScene();
+// The steps of the last prepareScene; all 0 before.
 const StartupTimings& startupTimings();
-
-// Everything the program keeps, back to its process-start values (for tests and for
-// repeated headless runs in one process).
-void resetProgramState();
-
-// One frame: render (every technique while the grid is shown), advance the counter modulo
-// 256, present into the window image.
-void frameStep();
+void resetStartupTimings();

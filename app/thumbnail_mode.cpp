@@ -6,6 +6,7 @@
 
 #include "app/interrupt.h"
 #include "app/run.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "export/output_file.h"
 #include "export/thumbnail.h"
@@ -18,21 +19,23 @@ namespace {
 // What the zoomed render may fill: all but a thin border, so rounding cannot cut an edge.
 constexpr float kFillShare = 0.96f;
 
+constexpr RenderMode kThumbnailMode = RenderMode::GouraudShading;
+
 DrawnFrame renderedFrame() {
-    return {frameBuffer(), depthBuffer(), int32_t(kDepthClear16_16),
+    return {frameBuffer(), depthBuffer(), int32_t(renderModeInfo(kThumbnailMode).depthClear),
             kFrameWidth,   kFrameHeight,  kFrameWidth};
 }
 
 }  // namespace
 
-void renderThumbnailFrame(ViewSettings& settings) {
-    settings.mode = RenderMode::GouraudShading;
-    settings.trail = 0;
-    settings.frameCounter = kThumbnailFrame;
-    settings.scale = kThumbnailProbeScale;
-    settings.centreX = kFrameWidth / 2;
-    settings.centreY = kFrameHeight / 2;
-    renderFrame(frameParamsFrom(settings));
+void renderThumbnailFrame(FrameParams& params) {
+    params.mode = kThumbnailMode;
+    params.trail = false;
+    params.frameCounter = kThumbnailFrame;
+    params.scale = kThumbnailProbeScale;
+    params.centreX = kFrameWidth / 2;
+    params.centreY = kFrameHeight / 2;
+    renderFrame(params);
     const PixelBox box = drawnBox(renderedFrame());
     if (box.width == 0) return;
 
@@ -44,19 +47,18 @@ void renderThumbnailFrame(ViewSettings& settings) {
     if (zoom <= 1.0f) return;
     const float boxCentreX = float(box.x) + 0.5f * float(box.width);
     const float boxCentreY = float(box.y) + 0.5f * float(box.height);
-    settings.scale = kThumbnailProbeScale * zoom;
-    settings.centreX =
-        int16_t(std::lround(settings.centreX - (boxCentreX - settings.centreX) * zoom));
-    settings.centreY =
-        int16_t(std::lround(settings.centreY - (boxCentreY - settings.centreY) * zoom));
-    renderFrame(frameParamsFrom(settings));
+    params.scale = kThumbnailProbeScale * zoom;
+    params.centreX = int16_t(std::lround(params.centreX - (boxCentreX - params.centreX) * zoom));
+    params.centreY = int16_t(std::lround(params.centreY - (boxCentreY - params.centreY) * zoom));
+    renderFrame(params);
 }
 
 int runThumbnail(const CommandLine& commandLine) {
     watchInterrupts();
     if (!readModelOrSay(commandLine)) return 1;
     prepareScene();
-    renderThumbnailFrame(viewSettings());
+    FrameParams params = viewSettings().frame;
+    renderThumbnailFrame(params);
     if (interrupted()) return interruptExitCode();
     // Written aside and renamed, so a file manager never reads half a preview.
     PendingOutput pending;

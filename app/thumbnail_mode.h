@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/cli.h"
-#include "app/settings.h"
+#include "pipeline/frame.h"
 
 // The frame a preview is taken at: a three-quarter turn (a = 22.5 degrees, b = 45).
 constexpr uint32_t kThumbnailFrame = 16;
@@ -13,9 +13,9 @@ constexpr float kThumbnailProbeScale = 190.0f;
 constexpr float kThumbnailMaxScale = 500.0f;
 
 // Renders the prepared scene for a preview into the frame and depth buffers: once to find
-// the drawn area, then zoomed and re-centred so that area fills the frame. Changes mode,
-// frame counter, scale and centre in `settings`.
-void renderThumbnailFrame(ViewSettings& settings);
+// the drawn area, then zoomed and re-centred so that area fills the frame. Sets mode,
+// trail, frame counter, scale and centre in `params`; the tilt and depth offset stay.
+void renderThumbnailFrame(FrameParams& params);
 
 // Reads the model, renders it and writes the thumbnail. Exit code 1, and no file, when the
 // model cannot be read or nothing of it is drawn.

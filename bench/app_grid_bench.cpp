@@ -5,10 +5,12 @@
 
 #include <cstdio>
 
+#include "app/frame_step.h"
 #include "app/grid.h"
-#include "app/present.h"
+#include "app/reset.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/testing.h"
 #include "pipeline/frame.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
@@ -27,7 +29,7 @@ void gridFrame(benchmark::State& state, Part part) {
         state.SkipWithError(error);
         return;
     }
-    resetProgramState();
+    reset();
     const char* model = kExamples[state.range(0)];
     if (readModelFile(model) != ReadStatus::Ok) {
         platform::closeWindow();
@@ -37,31 +39,31 @@ void gridFrame(benchmark::State& state, Part part) {
     setGridFileName(model);
     prepareScene();
     showGrid(true);
-    ViewSettings& s = viewSettings();
+    const ViewSettings& s = viewSettings();
     renderGrid(s);
     for (auto _ : state) {
         switch (part) {
             case Part::Whole:
                 renderGrid(s);
-                presentGrid();
+                presentGrid(s);
                 break;
             case Part::Renders:
                 for (int m = 0; m < kRenderModeCount; ++m) {
-                    ViewSettings tile = s;
+                    FrameParams tile = s.frame;
                     tile.mode = RenderMode(m);
-                    renderFrame(frameParamsFrom(tile));
+                    renderFrame(tile);
                 }
                 break;
             case Part::Scaling:  // the current technique's frame, fourteen times
-                for (int m = 0; m < kRenderModeCount; ++m) scaleFrameIntoTile(m);
+                for (int m = 0; m < kRenderModeCount; ++m) scaleFrameIntoTile(m, s.objectSource);
                 break;
             case Part::Presenting:
-                presentGrid();
+                presentGrid(s);
                 break;
         }
         benchmark::DoNotOptimize(platform::windowImage());
         benchmark::ClobberMemory();
-        s.frameCounter = (s.frameCounter + 1) % 256;
+        advanceFrameCounter();
     }
     platform::closeWindow();
 }

@@ -1,5 +1,7 @@
 #include "export/thumbnail.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -10,24 +12,51 @@ namespace {
 
 constexpr uint32_t kCovered = 0xFFFFFF;  // a drawn pixel in the coverage image
 
+// drawnBox reads rows in groups of 16 words, four SSE2 registers.
+constexpr int kSearchGroup = 16;
+
+// Whether the 16 words at `group` all equal the clear word in every lane of `clear`.
+bool allClear(const uint32_t* group, __m128i clear) {
+    const auto* p = reinterpret_cast<const __m128i*>(group);
+    const __m128i a = _mm_xor_si128(_mm_loadu_si128(p), clear);
+    const __m128i b = _mm_xor_si128(_mm_loadu_si128(p + 1), clear);
+    const __m128i c = _mm_xor_si128(_mm_loadu_si128(p + 2), clear);
+    const __m128i d = _mm_xor_si128(_mm_loadu_si128(p + 3), clear);
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 }  // namespace
 
-PixelBox drawnBox(const DrawnFrame& frame) {
-    int left = frame.width, right = -1, top = frame.height, bottom = -1;
-    for (int y = 0; y < frame.height; ++y) {
-        const int32_t* row = frame.depth + std::size_t(y) * frame.pitch;
+PixelBox drawnBox(const uint32_t* words, int width, int height, int pitch, uint32_t clear) {
+    const __m128i clearLanes = _mm_set1_epi32(int32_t(clear));
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = words + std::size_t(y) * pitch;
+        // Whole groups from the left, then word by word inside the first drawn group (or
+        // the words after the last whole group).
         int first = 0;
-        while (first < frame.width && row[first] == frame.clearDepth) ++first;
-        if (first == frame.width) continue;
-        int last = frame.width - 1;
-        while (row[last] == frame.clearDepth) --last;
+        while (first + kSearchGroup <= width && allClear(row + first, clearLanes))
+            first += kSearchGroup;
+        while (first < width && row[first] == clear) ++first;
+        if (first == width) continue;
+        // The same from the right; row[first] is drawn, so both loops stop by it.
+        int end = width;
+        while (end - kSearchGroup > first && allClear(row + end - kSearchGroup, clearLanes))
+            end -= kSearchGroup;
+        while (row[end - 1] == clear) --end;
         left = std::min(left, first);
-        right = std::max(right, last);
+        right = std::max(right, end - 1);
         top = std::min(top, y);
         bottom = y;
     }
     if (right < 0) return {};
     return {left, top, right - left + 1, bottom - top + 1};
+}
+
+PixelBox drawnBox(const DrawnFrame& frame) {
+    return drawnBox(reinterpret_cast<const uint32_t*>(frame.depth), frame.width, frame.height,
+                    frame.pitch, uint32_t(frame.clearDepth));
 }
 
 int thumbnailSquareSide(PixelBox box) {

@@ -19,7 +19,11 @@ struct DrawnFrame {
     int width, height, pitch;
 };
 
-// The smallest box holding every drawn pixel.
+// The smallest box holding every word of `words` (width x height, row pitch `pitch`) that
+// is not `clear`. Rows are read from both ends in groups of 16 words, so a drawn row is
+// read only up to its first and last drawn words. Allocates nothing.
+PixelBox drawnBox(const uint32_t* words, int width, int height, int pitch, uint32_t clear);
+// The smallest box holding every drawn pixel: drawnBox over the depths.
 PixelBox drawnBox(const DrawnFrame& frame);
 
 // The side of the square a thumbnail is cut from: the box's longer side plus a margin of

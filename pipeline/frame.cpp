@@ -77,8 +77,7 @@ void clearFrame(bool trail) {
 }
 
 void clearDepth(RenderMode mode) {
-    const uint32_t clear = mode == RenderMode::FlatFloatDepth ? kDepthClearFloat : kDepthClear16_16;
-    fillWords(reinterpret_cast<uint32_t*>(depthBuffer()), clear);
+    fillWords(reinterpret_cast<uint32_t*>(depthBuffer()), renderModeInfo(mode).depthClear);
 }
 
 Rotation frameRotation(uint32_t frameCounter, Tilt tilt) {

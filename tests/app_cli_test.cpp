@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/testing.h"
 
 using platform::EventType;
 using platform::Key;

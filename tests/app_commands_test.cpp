@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/reset.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "lathe/panel.h"
@@ -33,7 +34,7 @@ Event key(Key k) {
 class Commands : public ::testing::Test {
    protected:
     void SetUp() override {
-        resetProgramState();
+        reset();
         prepareScene();
     }
 };
@@ -41,7 +42,7 @@ class Commands : public ::testing::Test {
 }  // namespace
 
 TEST_F(Commands, SpaceCyclesTheFourteenModes) {
-    ViewSettings& s = viewSettings();
+    const FrameParams& s = viewSettings().frame;
     EXPECT_EQ(s.mode, RenderMode::TexturedLineEnvironment);
     for (int i = 0; i < 2; ++i) handleEvent(key(Key::Space));
     EXPECT_EQ(s.mode, RenderMode::SimpleLine);
@@ -52,11 +53,11 @@ TEST_F(Commands, SpaceCyclesTheFourteenModes) {
 }
 
 TEST_F(Commands, TrailAndZoom) {
-    ViewSettings& s = viewSettings();
+    const FrameParams& s = viewSettings().frame;
     handleEvent(key(Key::F1));
-    EXPECT_EQ(s.trail, 255);
+    EXPECT_TRUE(s.trail);
     handleEvent(key(Key::F1));
-    EXPECT_EQ(s.trail, 0);
+    EXPECT_FALSE(s.trail);
 
     EXPECT_EQ(s.scale, 337.0f);
     handleEvent(key(Key::F3));
@@ -79,7 +80,7 @@ TEST_F(Commands, UpAndUnknownKeysChangeNothingAndEscapeOrCloseQuit) {
 }
 
 TEST_F(Commands, F2CyclesTheSourcesBackToTheFile) {
-    ViewSettings& s = viewSettings();
+    const ViewSettings& s = viewSettings();
     handleEvent(key(Key::F2));
     EXPECT_EQ(s.objectSource, ObjectSource::BuiltInShape);
     EXPECT_EQ(mesh().vertexCount, 76);
@@ -96,7 +97,7 @@ TEST_F(Commands, F2CyclesTheSourcesBackToTheFile) {
 }
 
 TEST_F(Commands, TogglesFlipAndRebuild) {
-    ViewSettings& s = viewSettings();
+    const ViewSettings& s = viewSettings();
     handleEvent(key(Key::F5));
     EXPECT_EQ(s.sphericalUV, 1);
     handleEvent(key(Key::F6));
@@ -177,7 +178,7 @@ std::vector<PanelPoint> panelPoints() {
 }
 
 std::vector<uint32_t> renderedFrame() {
-    renderFrame(frameParamsFrom(viewSettings()));
+    renderFrame(viewSettings().frame);
     return {frameBuffer(), frameBuffer() + kFramePixels};
 }
 
@@ -203,7 +204,7 @@ TEST_F(Commands, MouseOverThePanelAreaActsOnlyWhileTheLatheIsShown) {
                    {4, ObjectSource::FileModel, true},
                    {5, ObjectSource::BuiltInShape, true}}) {
         SCOPED_TRACE(c.f2Presses);
-        resetProgramState();
+        reset();
         prepareScene();
         for (int i = 0; i < c.f2Presses; ++i) handleEvent(key(Key::F2));
         ASSERT_EQ(viewSettings().objectSource, c.source);
@@ -268,9 +269,9 @@ TEST_F(Commands, ZoomRefusesAStepPastTheFiniteNormalFloats) {
              {kMax, Key::F4, kMax * 0.8f},
          }) {
         SCOPED_TRACE(c.scale);
-        viewSettings().scale = c.scale;
+        setScale(c.scale);
         handleEvent(key(c.key));
-        EXPECT_EQ(std::bit_cast<uint32_t>(viewSettings().scale),
+        EXPECT_EQ(std::bit_cast<uint32_t>(viewSettings().frame.scale),
                   std::bit_cast<uint32_t>(c.expected));
     }
 }
@@ -289,14 +290,14 @@ TEST_F(Commands, EveryZoomCanBeUndoneAndShowsTheModelAgain) {
         int maxPressesBack;
     };
     for (Case c : {Case{Key::F4, Key::F3, 600}, {Key::F3, Key::F4, 600}}) {
-        viewSettings().scale = kStartScale;
+        setScale(kStartScale);
         for (int i = 0; i < 500; ++i) {
             handleEvent(key(c.out));
-            ASSERT_TRUE(std::isnormal(viewSettings().scale)) << i;
+            ASSERT_TRUE(std::isnormal(viewSettings().frame.scale)) << i;
         }
         int presses = 0;
         auto farFromStart = [&] {
-            float s = viewSettings().scale;
+            float s = viewSettings().frame.scale;
             return c.back == Key::F3 ? s < kStartScale : s > kStartScale;
         };
         while (farFromStart() && presses < 1000) {

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/frame_step.h"
 #include "app/grid.h"
-#include "app/present.h"
+#include "app/layout.h"
+#include "app/reset.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "export/area_scale.h"
@@ -36,7 +38,7 @@ uint32_t windowPixel(int x, int y) {
 void startProgram() {
     char error[256];
     ASSERT_TRUE(platform::openWindow("Quintarra SSE2", true, error, sizeof error)) << error;
-    resetProgramState();
+    reset();
     ASSERT_EQ(readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"), ReadStatus::Ok);
     prepareScene();
 }
@@ -49,11 +51,11 @@ class Grid : public ::testing::Test {
 
 // What a technique alone draws at `counter` without the trail, scaled to w x h.
 std::vector<uint32_t> scaledFrame(RenderMode mode, uint32_t counter, int w, int h) {
-    ViewSettings s = viewSettings();
-    s.mode = mode;
-    s.trail = 0;
-    s.frameCounter = counter;
-    renderFrame(frameParamsFrom(s));
+    FrameParams p = viewSettings().frame;
+    p.mode = mode;
+    p.trail = false;
+    p.frameCounter = counter;
+    renderFrame(p);
     std::vector<uint32_t> tile(std::size_t(w) * h);
     areaScale(frameBuffer(), kFrameWidth, kFrameHeight, kFrameWidth, tile.data(), w, h, w);
     return tile;
@@ -64,7 +66,8 @@ std::vector<uint32_t> scaledFrame(RenderMode mode, uint32_t counter, int w, int 
 void expectTilesAreScaledFrames(uint32_t counter) {
     const int labelBottom = 4 + platform::textCellHeight();
     for (int m = 0; m < kRenderModeCount; ++m) {
-        const platform::Rect r = gridTileRect(m);
+        const platform::Rect r =
+            gridTileRect(kRenderModes[m].gridTile, viewSettings().objectSource);
         const std::vector<uint32_t> tile = scaledFrame(RenderMode(m), counter, r.w, r.h);
         for (int y = 0; y < r.h; ++y) {
             for (int x = 0; x < r.w; ++x) {
@@ -80,7 +83,7 @@ void expectTilesAreScaledFrames(uint32_t counter) {
 }
 
 bool outlined(int tile) {
-    const platform::Rect r = gridTileRect(tile);
+    const platform::Rect r = gridTileRect(tile, viewSettings().objectSource);
     return windowPixel(r.x + 1, r.y + r.h / 2) == kGridOutlineColour &&
            windowPixel(r.x + r.w - 2, r.y + r.h / 2) == kGridOutlineColour &&
            windowPixel(r.x + r.w / 2, r.y + 1) == kGridOutlineColour &&
@@ -95,10 +98,10 @@ TEST_F(Grid, EachTileIsItsTechniquesOwnFrameScaledWithoutTheTrail) {
     for (int i = 0; i < 3; ++i) press(Key::Space);
     frameStep();
     frameStep();
-    ASSERT_EQ(viewSettings().frameCounter, 2u);
+    ASSERT_EQ(viewSettings().frame.frameCounter, 2u);
     // The current technique is drawn last, so its frame is what the buffers hold.
     const uint64_t left = frameChecksum();
-    scaledFrame(viewSettings().mode, 1, 1, 1);
+    scaledFrame(viewSettings().frame.mode, 1, 1, 1);
     EXPECT_EQ(frameChecksum(), left);
     expectTilesAreScaledFrames(1);
 }
@@ -109,7 +112,8 @@ TEST_F(Grid, BesideTheLathePanelTheTilesAreNarrower) {
     for (int i = 0; i < 3; ++i) press(Key::F3);  // drawn up to the frame's edges
     press(Key::F8);
     frameStep();
-    EXPECT_EQ(gridTileRect(kKeysTile).x + gridTileRect(kKeysTile).w, 800);
+    const platform::Rect keys = gridTileRect(kKeysTile, ObjectSource::Lathe);
+    EXPECT_EQ(keys.x + keys.w, 800);
     expectTilesAreScaledFrames(0);
     for (int y = 0; y < kPanelSize; y += 7) {
         for (int x = 0; x < kPanelSize; x += 5)
@@ -121,10 +125,11 @@ TEST_F(Grid, TheOutlineFollowsSpace) {
     press(Key::F8);
     frameStep();
     for (int step = 0; step < kRenderModeCount + 1; ++step) {
-        presentCurrent();
-        const int current = int(viewSettings().mode);
-        for (int t = 0; t < kGridColumns * kGridRows; ++t)
-            ASSERT_EQ(outlined(t), t == current) << "tile " << t << " with mode " << current;
+        presentCurrent(viewSettings());
+        const RenderMode mode = viewSettings().frame.mode;
+        const int current = renderModeInfo(mode).gridTile;
+        for (int t = 0; t < kGridTiles; ++t)
+            ASSERT_EQ(outlined(t), t == current) << "tile " << t << " with mode " << int(mode);
         press(Key::Space);
     }
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/present.h"
+#include "app/frame_step.h"
+#include "app/reset.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/testing.h"
 #include "lathe/panel.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
@@ -18,7 +20,7 @@ class Presentation : public ::testing::Test {
     void SetUp() override {
         char error[256];
         ASSERT_TRUE(platform::openWindow("Quintarra SSE2", true, error, sizeof error)) << error;
-        resetProgramState();
+        reset();
         prepareScene();
     }
     void TearDown() override { platform::closeWindow(); }
@@ -41,7 +43,7 @@ void paintRowNumbers() {
 TEST_F(Presentation, FrameRowsAreStretchedFromRow30AndTheStripIsLeftAlone) {
     uint32_t background = windowPixel(600, 5);
     paintRowNumbers();
-    presentFrame();
+    presentFrame(viewSettings().frame.mode);
     for (int r = 0; r < platform::kWindowHeight - 30; ++r) {
         int sourceRow = r * kFrameHeight / platform::kWindowHeight;
         ASSERT_EQ(windowPixel(599, 30 + r), uint32_t(sourceRow * 16 + 599 % 7)) << "row " << r;
@@ -51,7 +53,7 @@ TEST_F(Presentation, FrameRowsAreStretchedFromRow30AndTheStripIsLeftAlone) {
 }
 
 TEST_F(Presentation, TheNameIsPrintedInWhiteCellsAndSpaceBlackensTheStrip) {
-    presentFrame();
+    presentFrame(viewSettings().frame.mode);
     int white = 0, black = 0;
     for (int y = 10; y < 26; ++y) {
         for (int x = 10; x < 200; ++x) {
@@ -76,7 +78,7 @@ TEST_F(Presentation, TheLatheViewSqueezesTheFrameAndShowsThePanel) {
     ASSERT_EQ(viewSettings().objectSource, ObjectSource::Lathe);
     paintRowNumbers();
     uint32_t untouched = windowPixel(1000, 100);
-    presentLathe();
+    presentLathe(viewSettings().frame.mode);
     EXPECT_EQ(windowPixel(1000, 100), untouched);  // x 800..1199, y 30..304 keeps its pixels
     for (int y = 0; y < kPanelSize; y += 13) {
         for (int x = 0; x < kPanelSize; x += 11) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/screenshot.h"
+#include "app/testing.h"
 
 namespace {
 

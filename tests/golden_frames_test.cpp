@@ -14,7 +14,6 @@
 #include <span>
 #include <string>
 
-#include "app/settings.h"
 #include "pipeline/frame.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
@@ -57,14 +56,11 @@ constexpr GoldenSet kGoldens[] = {
       0x4dbfa603900413cbull, 0x205d4b723a66eea5ull}},
 };
 
-void checksumsOfEveryMode(ObjectSource source, uint32_t frame, uint64_t out[kRenderModeCount]) {
-    ViewSettings settings;
-    settings.scale = kStartScale;
-    settings.objectSource = source;
-    settings.frameCounter = frame;
+void checksumsOfEveryMode(Tilt tilt, uint32_t frame, uint64_t out[kRenderModeCount]) {
+    FrameParams params{.frameCounter = frame, .tilt = tilt};
     for (int m = 0; m < kRenderModeCount; ++m) {
-        settings.mode = RenderMode(m);
-        renderFrame(frameParamsFrom(settings));
+        params.mode = RenderMode(m);
+        renderFrame(params);
         out[m] = frameChecksum();
     }
 }
@@ -87,14 +83,14 @@ TEST(GoldenFrames, EveryModeMatchesTheRecordedChecksums) {
     loadBuiltInShape();
     prepareMesh();
     computeTexCoords(false);
-    checksumsOfEveryMode(ObjectSource::BuiltInShape, 40, builtIn);
+    checksumsOfEveryMode(Tilt::Fixed, 40, builtIn);
 
     bool haveKnot = readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds") == ReadStatus::Ok;
     ASSERT_TRUE(haveKnot);
     parseModel();
     prepareMesh();
     computeTexCoords(false);
-    checksumsOfEveryMode(ObjectSource::FileModel, 100, knot);
+    checksumsOfEveryMode(Tilt::Tumbling, 100, knot);
 
     uint64_t fingerprint = reciprocalFingerprint();
     for (const GoldenSet& set : kGoldens) {

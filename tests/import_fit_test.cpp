@@ -12,6 +12,7 @@
 
 #include "app/commands.h"
 #include "app/model_file.h"
+#include "app/reset.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "import/fit.h"
@@ -137,16 +138,16 @@ bool haveCorpus() {
 
 // Loads a model as the demo does and prepares the scene from it.
 void start(const std::filesystem::path& model, bool fit = false) {
-    resetProgramState();
+    reset();
     ASSERT_EQ(loadModelFile(model.c_str(), {fit}), ModelFileStatus::Ok) << model;
     prepareScene();
 }
 
 std::vector<uint32_t> frameAt(RenderMode mode, uint32_t frame) {
-    ViewSettings& s = viewSettings();
-    s.mode = mode;
-    s.frameCounter = frame;
-    renderFrame(frameParamsFrom(s));
+    FrameParams p = viewSettings().frame;
+    p.mode = mode;
+    p.frameCounter = frame;
+    renderFrame(p);
     const uint32_t* f = frameBuffer();
     return {f, f + kFrameWidth * kFrameHeight};
 }
@@ -175,7 +176,7 @@ TEST(ImportCorpusFrames, SuzanneFromObjDrawsAs3dsInEveryTechnique) {
             EXPECT_LE(differ, frame.size() / 100) << "mode " << m << " frame " << f;
         }
     }
-    resetProgramState();
+    reset();
 }
 
 TEST(ImportCorpusFrames, FitOpensA3dsModelWholeAndF2BringsTheFittedListsBack) {
@@ -200,23 +201,23 @@ TEST(ImportCorpusFrames, FitOpensA3dsModelWholeAndF2BringsTheFittedListsBack) {
     EXPECT_EQ(m.faceCount, copy->faceCount);
     EXPECT_EQ(std::memcmp(m.vertices, copy->vertices, sizeof(Float3) * m.vertexCount), 0);
     EXPECT_EQ(std::memcmp(m.faces, copy->faces, sizeof(Face) * m.faceCount), 0);
-    resetProgramState();
+    reset();
 }
 
 TEST(ImportCorpusFrames, ADroppedModelReplacesTheShownOneAndABrokenDropChangesNothing) {
     if (!haveCorpus()) GTEST_SKIP() << "no corpus";
     start(k3ds / "h_suzanne.3ds");
-    ViewSettings& s = viewSettings();
+    const ViewSettings& s = viewSettings();
     handleEvent({platform::EventType::KeyDown, platform::Key::Space});
     handleEvent({platform::EventType::KeyDown, platform::Key::F2});  // the built-in shape
-    const RenderMode mode = s.mode;
+    const RenderMode mode = s.frame.mode;
 
     platform::Event drop{platform::EventType::Drop};
     const std::string good = (kModels / "c_cow.obj").string();
     drop.path = good.c_str();
     handleEvent(drop);
     EXPECT_EQ(s.objectSource, ObjectSource::FileModel);
-    EXPECT_EQ(s.mode, mode);
+    EXPECT_EQ(s.frame.mode, mode);
     EXPECT_EQ(mesh().faceCount, 5804);
     auto shown = std::make_unique<Mesh>(mesh());
 
@@ -229,5 +230,5 @@ TEST(ImportCorpusFrames, ADroppedModelReplacesTheShownOneAndABrokenDropChangesNo
     handleEvent({platform::EventType::KeyDown, platform::Key::F2});
     handleEvent({platform::EventType::KeyDown, platform::Key::F2});
     EXPECT_EQ(mesh().faceCount, 5804);  // the cow is still the file source
-    resetProgramState();
+    reset();
 }

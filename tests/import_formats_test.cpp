@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/model_file.h"
+#include "app/reset.h"
 #include "app/startup.h"
 #include "import/importer.h"
 #include "scene/mesh.h"
@@ -30,13 +31,13 @@ class ImportFiles : public ::testing::Test {
    protected:
     fs::path dir;
     void SetUp() override {
-        resetProgramState();
+        reset();
         dir = fs::temp_directory_path() / ("quintarra_import_" + std::to_string(getpid()));
         fs::create_directories(dir);
     }
     void TearDown() override {
         fs::remove_all(dir);
-        resetProgramState();
+        reset();
     }
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
@@ -234,7 +235,7 @@ TEST(ImportCorpus, EveryModelReadsWithinCapacityTwiceTheSameAndBrokenFilesFail) 
     static Mesh first;  // static: the store is too large for the stack
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        resetProgramState();
+        reset();
         const bool broken = fs::path(file).filename().string().starts_with("broken_");
         const ModelFileStatus status = loadModelFile(file.c_str(), {});
         if (broken) {
@@ -256,5 +257,5 @@ TEST(ImportCorpus, EveryModelReadsWithinCapacityTwiceTheSameAndBrokenFilesFail) 
         EXPECT_EQ(std::memcmp(first.vertices, m.vertices, sizeof(Float3) * m.vertexCount), 0);
         EXPECT_EQ(std::memcmp(first.faces, m.faces, sizeof(Face) * m.faceCount), 0);
     }
-    resetProgramState();
+    reset();
 }
