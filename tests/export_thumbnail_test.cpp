@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "export/area_scale.h"
@@ -107,6 +109,51 @@ TEST(Thumbnail, DrawnBoxHoldsEveryWrittenDepth) {
     EXPECT_EQ(box.y, 1);
     EXPECT_EQ(box.width, 3);
     EXPECT_EQ(box.height, 3);
+}
+
+namespace {
+
+// The box of the words that are not `clear`, found by looking at every one.
+PixelBox boxOfEveryWord(const std::vector<uint32_t>& words, int width, int height, int pitch,
+                        uint32_t clear) {
+    int x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (words[std::size_t(y) * pitch + x] == clear) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
+TEST(Thumbnail, DrawnBoxIsTheBoxOfEveryWordThatIsNotClear) {
+    // Widths short of, at and between whole groups of 16 words, and the frame's, with a few
+    // drawn words anywhere, also on group edges and in the pitch's padding.
+    std::mt19937 random(23);
+    for (int width : {1, 5, 15, 16, 17, 31, 32, 33, 47, 1200}) {
+        for (uint32_t clear : {0u, 0x13880000u}) {
+            const int pitch = width + 3, height = 5;
+            for (int trial = 0; trial < 300; ++trial) {
+                std::vector<uint32_t> words(std::size_t(pitch) * height, clear);
+                for (int k = int(random() % 4); k > 0; --k) {
+                    const int x = int(random() % pitch), y = int(random() % height);
+                    words[std::size_t(y) * pitch + x] = clear ^ (1u << (random() % 32));
+                }
+                const PixelBox want = boxOfEveryWord(words, width, height, pitch, clear);
+                const PixelBox got = drawnBox(words.data(), width, height, pitch, clear);
+                ASSERT_EQ(got.x, want.x) << "width " << width << " trial " << trial;
+                ASSERT_EQ(got.y, want.y) << "width " << width << " trial " << trial;
+                ASSERT_EQ(got.width, want.width) << "width " << width << " trial " << trial;
+                ASSERT_EQ(got.height, want.height) << "width " << width << " trial " << trial;
+            }
+        }
+    }
 }
 
 namespace {
