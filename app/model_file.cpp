@@ -139,7 +139,7 @@ const ModelFileOptions& modelFileOptions() {
 
 void fillStoreFromModelFile() {
     if (current.kind == SourceKind::ReaderBytes) {
-        parseModel();
+        parseModelBuffer(meshForWriting());
         return;
     }
     Mesh& m = meshForWriting();

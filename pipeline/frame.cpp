@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 
 #include "scene/mesh.h"
@@ -15,9 +16,16 @@
 
 namespace {
 
-Float3 rotatedVertexStore[kMaxVertices];
-Float3 rotatedNormalStore[kMaxVertices];
-ProjectedVertex projectedStore[kMaxVertices];
+// The frame's stores, rewritten by every frame; all zero at process start.
+struct FrameStores {
+    Float3 rotatedVertices[kMaxVertices];
+    Float3 rotatedNormals[kMaxVertices];
+    ProjectedVertex projected[kMaxVertices];
+    // Points: which vertices lie inside the frame, and which some face plots.
+    uint8_t inside[kMaxVertices];
+    uint8_t plotted[kMaxVertices];
+};
+FrameStores stores;
 
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
 
@@ -44,23 +52,21 @@ bool insideFrame(int16_t x, int16_t y) {
 // face by face gives, with a sixth of the stores into the frame.
 void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
                uint32_t* pixels) {
-    static uint8_t inside[kMaxVertices];
-    static uint8_t plotted[kMaxVertices];
     for (int i = 0; i < vertexCount; ++i) {
-        inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
-        plotted[i] = 0;
+        stores.inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
+        stores.plotted[i] = 0;
     }
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = faces[f];
         if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
-        const uint8_t first = inside[face.a];
-        const uint8_t second = first & inside[face.b];
-        plotted[face.a] |= first;
-        plotted[face.b] |= second;
-        plotted[face.c] |= second & inside[face.c];
+        const uint8_t first = stores.inside[face.a];
+        const uint8_t second = first & stores.inside[face.b];
+        stores.plotted[face.a] |= first;
+        stores.plotted[face.b] |= second;
+        stores.plotted[face.c] |= second & stores.inside[face.c];
     }
     for (int i = 0; i < vertexCount; ++i) {
-        if (plotted[i])
+        if (stores.plotted[i])
             pixels[screenY(vertices[i].p) * kFrameWidth + screenX(vertices[i].p)] = kPointColour;
     }
 }
@@ -176,7 +182,7 @@ void clearFrameBuffers(const FrameParams& params) {
 }
 
 DrawSources frameSources() {
-    return {{rotatedNormalStore, mesh().texCoords, diffuseMap()},
+    return {{stores.rotatedNormals, mesh().texCoords, diffuseMap()},
             highlightMap(),
             texture(),
             heightMap(),
@@ -192,29 +198,36 @@ void renderFrame(const FrameParams& params) {
     const int faceCount = std::min<int>(m.faceCount, kMaxFaces);
 
     const Rotation r = frameRotation(params.frameCounter, params.tilt);
-    rotatePoints(m.vertices, rotatedVertexStore, vertexCount, r);
-    rotatePoints(m.vertexNormals, rotatedNormalStore, vertexCount, r);
+    rotatePoints(m.vertices, stores.rotatedVertices, vertexCount, r);
+    rotatePoints(m.vertexNormals, stores.rotatedNormals, vertexCount, r);
 
     // Each vertex is projected once per frame instead of once for every face that uses
     // it: a corner's projection depends on its vertex alone, so every face still gets the
     // values projectFace would give it, at a third of the work.
-    projectVertices(rotatedVertexStore, projectedStore, vertexCount, params);
+    projectVertices(stores.rotatedVertices, stores.projected, vertexCount, params);
     if (params.mode == RenderMode::Points) {
-        plotFaces(projectedStore, vertexCount, m.faces, faceCount, frameBuffer());
+        plotFaces(stores.projected, vertexCount, m.faces, faceCount, frameBuffer());
     } else {
-        drawFrameFaces({projectedStore, vertexCount, m.faces, faceCount, frameSources()},
+        drawFrameFaces({stores.projected, vertexCount, m.faces, faceCount, frameSources()},
                        params.mode);
     }
 }
 
 const Float3* rotatedVertices() {
-    return rotatedVertexStore;
+    return stores.rotatedVertices;
 }
 const Float3* rotatedNormals() {
-    return rotatedNormalStore;
+    return stores.rotatedNormals;
 }
 const ProjectedVertex* projectedVertices() {
-    return projectedStore;
+    return stores.projected;
+}
+
+void resetFrameStores() {
+    std::memset(&stores, 0, sizeof stores);
+    resetFaceStores();
+    fillWords(frameBuffer(), 0);
+    fillWords(reinterpret_cast<uint32_t*>(depthBuffer()), 0);
 }
 
 uint64_t frameChecksum() {

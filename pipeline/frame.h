@@ -35,6 +35,11 @@ constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
 // mesh store. Nothing is allocated.
 void renderFrame(const FrameParams& params);
 
+// Every store of the frame path back to its process-start zero: the rotated and projected
+// vertices, the face drawing's stores and the frame and depth buffers (for tests and
+// repeated runs in one process).
+void resetFrameStores();
+
 // The frame's first two steps: the frame buffer cleared (or faded when the trail is on)
 // and the depth buffer set to the mode's clear value.
 void clearFrameBuffers(const FrameParams& params);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <tuple>
 
 #include "raster/depth_line_walk.h"  // the line modes draw their lines inline
 #include "scene/mesh.h"              // the store capacities
@@ -250,11 +252,24 @@ void setUpFace(const ProjectedFace& face, RenderMode mode, const DrawSources& so
 
 namespace {
 
-// One store per kind of corner; a frame fills the one its mode uses.
+template <typename... Vertex>
+using VertexStores = std::tuple<std::array<Vertex, kMaxVertices>...>;
+
+// The face drawing's stores, all zero at process start: one per kind of corner (a frame
+// fills the one its mode uses), the texel positions of the vertex colours and the flat
+// modes' face colours. Each frame rewrites what it reads.
+struct FaceStores {
+    VertexStores<FlatVertex, FlatFloatVertex, GouraudVertex, TexturedVertex, BumpVertex,
+                 GouraudTexturedVertex, BumpTextureVertex, GouraudLineEnd, TexturedLineEnd>
+        vertices;
+    uint32_t texelAt[kMaxVertices];
+    uint32_t faceColours[kMaxFaces];
+};
+FaceStores stores;
+
 template <typename Vertex>
 Vertex* vertexStore() {
-    static Vertex store[kMaxVertices];
-    return store;
+    return std::get<std::array<Vertex, kMaxVertices>>(stores.vertices).data();
 }
 
 // Every vertex's corner values for the frame, formed once rather than for each face that
@@ -278,7 +293,7 @@ void prefetch(const void* p) {
 template <typename Vertex, typename Form>
 const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
                                    const CornerSources& src, Form form) {
-    static uint32_t texelAt[kMaxVertices];
+    uint32_t* texelAt = stores.texelAt;
     for (int i = 0; i < count; ++i) {
         const TexCoord c = normalCoord(uint16_t(i), src);
         texelAt[i] = c.v * kMapSize + c.u;
@@ -350,7 +365,7 @@ TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, uint16_t i, const C
 // where one read per face between two triangles would wait for the memory each time.
 // Faces that will be skipped get no colour.
 const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
-    static uint32_t colours[kMaxFaces];
+    uint32_t* colours = stores.faceColours;
     const int n = list.vertexCount;
     auto valid = [n](const Face& face) { return face.a < n && face.b < n && face.c < n; };
     for (int f = 0; f < list.faceCount; ++f) {
@@ -366,6 +381,12 @@ const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
 }
 
 }  // namespace
+
+void resetFaceStores() {
+    std::apply([](auto&... store) { (store.fill({}), ...); }, stores.vertices);
+    std::memset(stores.texelAt, 0, sizeof stores.texelAt);
+    std::memset(stores.faceColours, 0, sizeof stores.faceColours);
+}
 
 void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
     const ProjectedVertex* vertices = frame.vertices;

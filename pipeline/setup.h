@@ -97,3 +97,6 @@ struct FrameFaces {
 // corner values formed once for the frame. Faces with an index of vertexCount or more
 // are skipped; Points draws nothing (renderFrame plots its corners).
 void drawFrameFaces(const FrameFaces& frame, RenderMode mode);
+// drawFrameFaces's stores back to their process-start zero; resetFrameStores
+// (pipeline/frame.h) calls it with the rest of the frame path's stores.
+void resetFaceStores();

@@ -114,7 +114,7 @@ TEST(PipelineFaces, BuiltInShapeMatchesFaceByFace) {
 TEST(PipelineFaces, ModelFileMatchesFaceByFace) {
     fixture::prepareStartShading();
     ASSERT_EQ(readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"), ReadStatus::Ok);
-    parseModel();
+    parseModelBuffer(meshForWriting());
     prepareMesh();
     computeTexCoords(true);
     expectSameFrames(Tilt::Tumbling, "torus knot");
