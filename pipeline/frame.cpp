@@ -46,10 +46,11 @@ bool insideFrame(int16_t x, int16_t y) {
     return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
 }
 
-// plotCorners for every face, one store per plotted vertex. A face plots its corners in
-// order up to the first one off screen; every plot stores the same white, so marking the
-// vertices that some face plots and then storing each once gives the frame that plotting
-// face by face gives, with a sixth of the stores into the frame.
+// The points of every face, one store per plotted vertex. A face plots its corners in
+// order up to the first one off screen (others sharing its later corners may still plot
+// them); every plot stores the same white, so marking the vertices that some face plots
+// and then storing each once gives the frame that plotting face by face gives, with a
+// sixth of the stores into the frame.
 void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
                uint32_t* pixels) {
     for (int i = 0; i < vertexCount; ++i) {
@@ -57,7 +58,8 @@ void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* fac
         stores.plotted[i] = 0;
     }
     for (int f = 0; f < faceCount; ++f) {
-        const Face& face = faces[f];
+        // A copy: the marks are bytes, which may alias the faces for all the compiler knows.
+        const Face face = faces[f];
         if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
         const uint8_t first = stores.inside[face.a];
         const uint8_t second = first & stores.inside[face.b];
@@ -151,31 +153,6 @@ void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
     for (int i = 0; i < count; ++i) out[i] = projectVertex(rotated[i], params);
 }
 
-ProjectedFace projectFace(const Face& face, const Float3* rotated, const FrameParams& params) {
-    const uint16_t index[3] = {face.a, face.b, face.c};
-    ProjectedFace out;
-    for (int k = 0; k < 3; ++k) {
-        const ProjectedVertex v = projectVertex(rotated[index[k]], params);
-        out.p[k] = v.p;
-        out.z[k] = v.z;
-        out.zf[k] = v.zf;
-        out.index[k] = index[k];
-    }
-    return out;
-}
-
-void plotCorners(const ProjectedFace& face) {
-    uint32_t* pixels = frameBuffer();
-    for (ScreenPoint p : face.p) {
-        const int16_t x = screenX(p);
-        const int16_t y = screenY(p);
-        // The first corner off screen ends the face; others sharing its later corners may
-        // still plot them.
-        if (!insideFrame(x, y)) return;
-        pixels[y * kFrameWidth + x] = kPointColour;
-    }
-}
-
 void clearFrameBuffers(const FrameParams& params) {
     clearFrame(params.trail);
     clearDepth(params.mode);
@@ -203,7 +180,7 @@ void renderFrame(const FrameParams& params) {
 
     // Each vertex is projected once per frame instead of once for every face that uses
     // it: a corner's projection depends on its vertex alone, so every face still gets the
-    // values projectFace would give it, at a third of the work.
+    // values of its own projection, at a third of the work.
     projectVertices(stores.rotatedVertices, stores.projected, vertexCount, params);
     if (params.mode == RenderMode::Points) {
         plotFaces(stores.projected, vertexCount, m.faces, faceCount, frameBuffer());

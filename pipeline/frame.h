@@ -74,13 +74,8 @@ ProjectedVertex projectVertex(Float3 rotated, const FrameParams& params);
 // projectVertex for `count` points.
 void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
                      const FrameParams& params);
-// Projects the corners of face (i0, i1, i2) from `rotated` with the frame's scale and
-// offsets.
-ProjectedFace projectFace(const Face& face, const Float3* rotated, const FrameParams& params);
 // This frame's projected vertices (one per mesh vertex).
 const ProjectedVertex* projectedVertices();
-// Plots the corners white until the first one that is not strictly inside the frame.
-void plotCorners(const ProjectedFace& face);
 
 // FNV-1a over the frame buffer's and then the depth buffer's words: one number per frame
 // for regression checks.
