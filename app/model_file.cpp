@@ -131,7 +131,7 @@ ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail) {
 void fillStoreFromModelFile() {
     const ModelFile& file = state.current;
     if (file.kind == SourceKind::ReaderBytes) {
-        parseModel();
+        parseModelBuffer(meshForWriting());
         return;
     }
     Mesh& m = meshForWriting();

@@ -7,8 +7,13 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "lathe/panel.h"
+#include "pipeline/frame.h"
+#include "scene/mesh.h"
+#include "scene/reader.h"
+#include "shading/lightmaps.h"
 #include "shading/lights.h"
 #include "shading/random.h"
+#include "shading/texture.h"
 
 void reset() {
     resetViewSettings();
@@ -18,7 +23,13 @@ void reset() {
     resetStartupTimings();
     resetInterrupts();
 
+    // The trail, the profile's sampling and the lathe keep nothing of their own.
+    resetReader();
+    resetMesh();
+    resetRandom();
     resetLights();
-    resetPanelPoints();
-    setRandomState(0);
+    resetLightMaps();
+    resetTextures();
+    resetPanel();
+    resetFrameStores();
 }

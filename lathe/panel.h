@@ -31,7 +31,10 @@ const PanelPoint* axisPoints();
 // Moves the point with marker id `id` (0..3, 253 or 254; others are ignored). Each
 // coordinate is clamped to 0..399, so the lines between the points stay inside the panel.
 void setPanelPoint(uint8_t id, PanelPoint point);
-// Back to the start values.
+// The points back to their start values and the image to all zero, as at process start
+// (for tests and repeated runs in one process).
+void resetPanel();
+// The former name of resetPanel, until its last caller moves over.
 void resetPanelPoints();
 
 // The control points as the profile is sampled from them: (x, y / 3, 0).

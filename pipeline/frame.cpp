@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 
 #include "scene/mesh.h"
@@ -15,9 +16,16 @@
 
 namespace {
 
-Float3 rotatedVertexStore[kMaxVertices];
-Float3 rotatedNormalStore[kMaxVertices];
-ProjectedVertex projectedStore[kMaxVertices];
+// The frame's stores, rewritten by every frame; all zero at process start.
+struct FrameStores {
+    Float3 rotatedVertices[kMaxVertices];
+    Float3 rotatedNormals[kMaxVertices];
+    ProjectedVertex projected[kMaxVertices];
+    // Points: which vertices lie inside the frame, and which some face plots.
+    uint8_t inside[kMaxVertices];
+    uint8_t plotted[kMaxVertices];
+};
+FrameStores stores;
 
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
 
@@ -38,29 +46,29 @@ bool insideFrame(int16_t x, int16_t y) {
     return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
 }
 
-// plotCorners for every face, one store per plotted vertex. A face plots its corners in
-// order up to the first one off screen; every plot stores the same white, so marking the
-// vertices that some face plots and then storing each once gives the frame that plotting
-// face by face gives, with a sixth of the stores into the frame.
+// The points of every face, one store per plotted vertex. A face plots its corners in
+// order up to the first one off screen (others sharing its later corners may still plot
+// them); every plot stores the same white, so marking the vertices that some face plots
+// and then storing each once gives the frame that plotting face by face gives, with a
+// sixth of the stores into the frame.
 void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
                uint32_t* pixels) {
-    static uint8_t inside[kMaxVertices];
-    static uint8_t plotted[kMaxVertices];
     for (int i = 0; i < vertexCount; ++i) {
-        inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
-        plotted[i] = 0;
+        stores.inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
+        stores.plotted[i] = 0;
     }
     for (int f = 0; f < faceCount; ++f) {
-        const Face& face = faces[f];
+        // A copy: the marks are bytes, which may alias the faces for all the compiler knows.
+        const Face face = faces[f];
         if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
-        const uint8_t first = inside[face.a];
-        const uint8_t second = first & inside[face.b];
-        plotted[face.a] |= first;
-        plotted[face.b] |= second;
-        plotted[face.c] |= second & inside[face.c];
+        const uint8_t first = stores.inside[face.a];
+        const uint8_t second = first & stores.inside[face.b];
+        stores.plotted[face.a] |= first;
+        stores.plotted[face.b] |= second;
+        stores.plotted[face.c] |= second & stores.inside[face.c];
     }
     for (int i = 0; i < vertexCount; ++i) {
-        if (plotted[i])
+        if (stores.plotted[i])
             pixels[screenY(vertices[i].p) * kFrameWidth + screenX(vertices[i].p)] = kPointColour;
     }
 }
@@ -144,38 +152,13 @@ void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
     for (int i = 0; i < count; ++i) out[i] = projectVertex(rotated[i], params);
 }
 
-ProjectedFace projectFace(const Face& face, const Float3* rotated, const FrameParams& params) {
-    const uint16_t index[3] = {face.a, face.b, face.c};
-    ProjectedFace out;
-    for (int k = 0; k < 3; ++k) {
-        const ProjectedVertex v = projectVertex(rotated[index[k]], params);
-        out.p[k] = v.p;
-        out.z[k] = v.z;
-        out.zf[k] = v.zf;
-        out.index[k] = index[k];
-    }
-    return out;
-}
-
-void plotCorners(const ProjectedFace& face) {
-    uint32_t* pixels = frameBuffer();
-    for (ScreenPoint p : face.p) {
-        const int16_t x = screenX(p);
-        const int16_t y = screenY(p);
-        // The first corner off screen ends the face; others sharing its later corners may
-        // still plot them.
-        if (!insideFrame(x, y)) return;
-        pixels[y * kFrameWidth + x] = kPointColour;
-    }
-}
-
 void clearFrameBuffers(const FrameParams& params) {
     clearFrame(params.trail);
     clearDepth(params.mode);
 }
 
 DrawSources frameSources() {
-    return {{rotatedNormalStore, mesh().texCoords, diffuseMap()},
+    return {{stores.rotatedNormals, mesh().texCoords, diffuseMap()},
             highlightMap(),
             texture(),
             heightMap(),
@@ -191,29 +174,36 @@ void renderFrame(const FrameParams& params) {
     const int faceCount = std::min<int>(m.faceCount, kMaxFaces);
 
     const Rotation r = frameRotation(params.frameCounter, params.tilt);
-    rotatePoints(m.vertices, rotatedVertexStore, vertexCount, r);
-    rotatePoints(m.vertexNormals, rotatedNormalStore, vertexCount, r);
+    rotatePoints(m.vertices, stores.rotatedVertices, vertexCount, r);
+    rotatePoints(m.vertexNormals, stores.rotatedNormals, vertexCount, r);
 
     // Each vertex is projected once per frame instead of once for every face that uses
     // it: a corner's projection depends on its vertex alone, so every face still gets the
-    // values projectFace would give it, at a third of the work.
-    projectVertices(rotatedVertexStore, projectedStore, vertexCount, params);
+    // values of its own projection, at a third of the work.
+    projectVertices(stores.rotatedVertices, stores.projected, vertexCount, params);
     if (params.mode == RenderMode::Points) {
-        plotFaces(projectedStore, vertexCount, m.faces, faceCount, frameBuffer());
+        plotFaces(stores.projected, vertexCount, m.faces, faceCount, frameBuffer());
     } else {
-        drawFrameFaces({projectedStore, vertexCount, m.faces, faceCount, frameSources()},
+        drawFrameFaces({stores.projected, vertexCount, m.faces, faceCount, frameSources()},
                        params.mode);
     }
 }
 
 const Float3* rotatedVertices() {
-    return rotatedVertexStore;
+    return stores.rotatedVertices;
 }
 const Float3* rotatedNormals() {
-    return rotatedNormalStore;
+    return stores.rotatedNormals;
 }
 const ProjectedVertex* projectedVertices() {
-    return projectedStore;
+    return stores.projected;
+}
+
+void resetFrameStores() {
+    std::memset(&stores, 0, sizeof stores);
+    resetFaceStores();
+    fillWords(frameBuffer(), 0);
+    fillWords(reinterpret_cast<uint32_t*>(depthBuffer()), 0);
 }
 
 uint64_t frameChecksum() {

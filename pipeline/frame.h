@@ -35,6 +35,11 @@ constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
 // mesh store. Nothing is allocated.
 void renderFrame(const FrameParams& params);
 
+// Every store of the frame path back to its process-start zero: the rotated and projected
+// vertices, the face drawing's stores and the frame and depth buffers (for tests and
+// repeated runs in one process).
+void resetFrameStores();
+
 // The frame's first two steps: the frame buffer cleared (or faded when the trail is on)
 // and the depth buffer set to the mode's clear value.
 void clearFrameBuffers(const FrameParams& params);
@@ -69,13 +74,8 @@ ProjectedVertex projectVertex(Float3 rotated, const FrameParams& params);
 // projectVertex for `count` points.
 void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
                      const FrameParams& params);
-// Projects the corners of face (i0, i1, i2) from `rotated` with the frame's scale and
-// offsets.
-ProjectedFace projectFace(const Face& face, const Float3* rotated, const FrameParams& params);
 // This frame's projected vertices (one per mesh vertex).
 const ProjectedVertex* projectedVertices();
-// Plots the corners white until the first one that is not strictly inside the frame.
-void plotCorners(const ProjectedFace& face);
 
 // FNV-1a over the frame buffer's and then the depth buffer's words: one number per frame
 // for regression checks.

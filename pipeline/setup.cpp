@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <tuple>
 
-#include "raster/depth_line_walk.h"  // the line modes draw their lines inline
-#include "scene/mesh.h"              // the store capacities
+#include "scene/mesh.h"  // the store capacities
 #include "shading/lightmaps.h"
 
 namespace {
@@ -22,27 +23,33 @@ Channels splitColour(uint32_t texel) {
     return {uint16_t(texel >> 16 & 0xFF), uint16_t(texel >> 8 & 0xFF), uint16_t(texel & 0xFF)};
 }
 
-// What a corner of a face projected on its own carries about its vertex.
-ProjectedVertex cornerOf(const ProjectedFace& face, int k) {
-    return {face.p[k], face.z[k], face.zf[k]};
-}
-
 TexCoord normalCoord(uint16_t i, const CornerSources& src) {
     return mapCoordFromNormal(src.normals[i]);
 }
 
-Channels vertexColour(uint16_t i, const CornerSources& src) {
-    const TexCoord c = normalCoord(i, src);
-    return splitColour(src.diffuse[c.v * kMapSize + c.u]);
+// What each mode's vertices carry besides the projection: the normal's map coordinate,
+// the texture coordinate, or both (the diffuse colours come from formColouredVertices).
+TexturedVertex normalCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    const TexCoord n = normalCoord(i, src);
+    return {v.p, v.z, n.u, n.v};
 }
 
-template <typename Vertex, typename Form>
-std::array<Vertex, 3> corners(const ProjectedFace& face, const CornerSources& src, Form form) {
-    return {form(face, 0, src), form(face, 1, src), form(face, 2, src)};
+TexturedVertex texCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    const TexCoord t = src.texCoords[i];
+    return {v.p, v.z, t.u, t.v};
 }
 
-GouraudLineEnd gouraudLineEnd(const GouraudVertex& c) {
-    return {screenX(c.p), screenY(c.p), c.z, c.r, c.g, c.b};
+BumpVertex bumpVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+    const TexCoord t = src.texCoords[i];
+    const TexCoord n = normalCoord(i, src);
+    return {v.p, v.z, t.u, t.v, n.u, n.v};
+}
+
+BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, uint16_t i,
+                                    const CornerSources& src) {
+    const TexCoord t = src.texCoords[i];
+    const TexCoord n = normalCoord(i, src);
+    return {v.p, v.z, t.u, t.v, n.u, n.v, t.u, t.v};
 }
 
 TexturedLineEnd texturedLineEnd(const TexturedVertex& c) {
@@ -77,23 +84,6 @@ __m128d normalXY(const Float3& n) {
            uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(c, 4)));
 }
 
-uint32_t faceColour(const ProjectedFace& face, const CornerSources& src) {
-    return flatFaceColour(src.normals[face.index[0]], src.normals[face.index[1]],
-                          src.normals[face.index[2]], src.diffuse);
-}
-
-void drawFlat(const ProjectedFace& face, const CornerSources& src, RenderTarget target) {
-    const FlatVertex v[3] = {
-        {face.p[0], face.z[0]}, {face.p[1], face.z[1]}, {face.p[2], face.z[2]}};
-    drawFlatTriangle(v, faceColour(face, src), target);
-}
-
-void drawFlatFloat(const ProjectedFace& face, const CornerSources& src, RenderTarget target) {
-    const FlatFloatVertex v[3] = {
-        {face.p[0], face.zf[0]}, {face.p[1], face.zf[1]}, {face.p[2], face.zf[2]}};
-    drawFlatTriangleFloatDepth(v, faceColour(face, src), target);
-}
-
 // The plain line has no depth: it draws into the frame's pixels alone.
 LineTarget lineTargetOf(RenderTarget target) {
     return {target.pixels, kFrameWidth};
@@ -122,139 +112,30 @@ uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse
     return diffuse[flatTexelIndex(n0, n1, n2)] | kOpaque;
 }
 
-GouraudVertex gouraudVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
-    const Channels c = vertexColour(i, src);
-    return {v.p, v.z, c.r, c.g, c.b};
-}
-
-TexturedVertex normalCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
-    const TexCoord n = normalCoord(i, src);
-    return {v.p, v.z, n.u, n.v};
-}
-
-TexturedVertex texCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
-    const TexCoord t = src.texCoords[i];
-    return {v.p, v.z, t.u, t.v};
-}
-
-GouraudTexturedVertex gouraudTexturedVertex(const ProjectedVertex& v, uint16_t i,
-                                            const CornerSources& src) {
-    const Channels c = vertexColour(i, src);
-    const TexCoord t = src.texCoords[i];
-    return {v.p, v.z, c.r, c.g, c.b, t.u, t.v};
-}
-
-BumpVertex bumpVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
-    const TexCoord t = src.texCoords[i];
-    const TexCoord n = normalCoord(i, src);
-    return {v.p, v.z, t.u, t.v, n.u, n.v};
-}
-
-BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, uint16_t i,
-                                    const CornerSources& src) {
-    const TexCoord t = src.texCoords[i];
-    const TexCoord n = normalCoord(i, src);
-    return {v.p, v.z, t.u, t.v, n.u, n.v, t.u, t.v};
-}
-
-GouraudVertex gouraudCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    return gouraudVertex(cornerOf(face, k), face.index[k], src);
-}
-
-TexturedVertex normalCoordCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    return normalCoordVertex(cornerOf(face, k), face.index[k], src);
-}
-
-TexturedVertex texCoordCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    return texCoordVertex(cornerOf(face, k), face.index[k], src);
-}
-
-GouraudTexturedVertex gouraudTexturedCorner(const ProjectedFace& face, int k,
-                                            const CornerSources& src) {
-    return gouraudTexturedVertex(cornerOf(face, k), face.index[k], src);
-}
-
-BumpVertex bumpCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    return bumpVertex(cornerOf(face, k), face.index[k], src);
-}
-
-BumpTextureVertex bumpTextureCorner(const ProjectedFace& face, int k, const CornerSources& src) {
-    return bumpTextureVertex(cornerOf(face, k), face.index[k], src);
-}
-
 bool plainLineInside(ScreenPoint a, ScreenPoint b) {
     return insideFrame(a) && insideFrame(b);
 }
 
-void setUpFace(const ProjectedFace& face, RenderMode mode, const DrawSources& sources) {
-    const CornerSources& src = sources.corners;
-    const RenderTarget target = sources.target;
-    const uint32_t* highlight = sources.highlight;
-    const uint8_t* heights = sources.heights;
-    const uint32_t* tex = sources.texture;
-    switch (mode) {
-        case RenderMode::Points:
-            return;
-        case RenderMode::FlatShading:
-            drawFlat(face, src, target);
-            return;
-        case RenderMode::GouraudShading:
-            drawGouraudTriangle(corners<GouraudVertex>(face, src, gouraudCorner).data(), target);
-            return;
-        case RenderMode::SphericalEnvironment:
-            drawTexturedTriangle(corners<TexturedVertex>(face, src, normalCoordCorner).data(),
-                                 highlight, target);
-            return;
-        case RenderMode::BumpMapping:
-            drawBumpTriangle(corners<BumpVertex>(face, src, bumpCorner).data(), highlight, heights,
-                             target);
-            return;
-        case RenderMode::TextureMapping:
-            drawTexturedTriangle(corners<TexturedVertex>(face, src, texCoordCorner).data(), tex,
-                                 target);
-            return;
-        case RenderMode::GouraudTexture:
-            drawGouraudTexturedTriangle(
-                corners<GouraudTexturedVertex>(face, src, gouraudTexturedCorner).data(), tex,
-                target);
-            return;
-        case RenderMode::DoubleTexture:
-            drawDoubleTextureTriangle(corners<BumpVertex>(face, src, bumpCorner).data(), highlight,
-                                      tex, target);
-            return;
-        case RenderMode::BumpTexture:
-            drawBumpTextureTriangle(corners<BumpTextureVertex>(face, src, bumpTextureCorner).data(),
-                                    highlight, heights, tex, target);
-            return;
-        case RenderMode::GouraudLine:
-            drawGouraudLine(gouraudLineEnd(gouraudCorner(face, 0, src)),
-                            gouraudLineEnd(gouraudCorner(face, 1, src)), target);
-            return;
-        case RenderMode::FlatFloatDepth:
-            drawFlatFloat(face, src, target);
-            return;
-        case RenderMode::TexturedLineEnvironment:
-            drawTexturedLine(texturedLineEnd(normalCoordCorner(face, 0, src)),
-                             texturedLineEnd(normalCoordCorner(face, 1, src)), highlight, target);
-            return;
-        case RenderMode::TexturedLine:
-            drawTexturedLine(texturedLineEnd(texCoordCorner(face, 0, src)),
-                             texturedLineEnd(texCoordCorner(face, 1, src)), tex, target);
-            return;
-        case RenderMode::SimpleLine:
-            drawSimpleLine(face.p[0], face.p[1], lineTargetOf(target));
-            return;
-    }
-    // Any other value draws nothing.
-}
-
 namespace {
 
-// One store per kind of corner; a frame fills the one its mode uses.
+template <typename... Vertex>
+using VertexStores = std::tuple<std::array<Vertex, kMaxVertices>...>;
+
+// The face drawing's stores, all zero at process start: one per kind of corner (a frame
+// fills the one its mode uses), the texel positions of the vertex colours and the flat
+// modes' face colours. Each frame rewrites what it reads.
+struct FaceStores {
+    VertexStores<FlatVertex, FlatFloatVertex, GouraudVertex, TexturedVertex, BumpVertex,
+                 GouraudTexturedVertex, BumpTextureVertex, GouraudLineEnd, TexturedLineEnd>
+        vertices;
+    uint32_t texelAt[kMaxVertices];
+    uint32_t faceColours[kMaxFaces];
+};
+FaceStores stores;
+
 template <typename Vertex>
 Vertex* vertexStore() {
-    static Vertex store[kMaxVertices];
-    return store;
+    return std::get<std::array<Vertex, kMaxVertices>>(stores.vertices).data();
 }
 
 // Every vertex's corner values for the frame, formed once rather than for each face that
@@ -278,35 +159,16 @@ void prefetch(const void* p) {
 template <typename Vertex, typename Form>
 const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
                                    const CornerSources& src, Form form) {
-    static uint32_t texelAt[kMaxVertices];
     for (int i = 0; i < count; ++i) {
         const TexCoord c = normalCoord(uint16_t(i), src);
-        texelAt[i] = c.v * kMapSize + c.u;
-        prefetch(src.diffuse + texelAt[i]);
+        stores.texelAt[i] = c.v * kMapSize + c.u;
+        prefetch(src.diffuse + stores.texelAt[i]);
     }
     Vertex* out = vertexStore<Vertex>();
     for (int i = 0; i < count; ++i) {
-        out[i] = form(vertices[i], i, splitColour(src.diffuse[texelAt[i]]));
+        out[i] = form(vertices[i], i, splitColour(src.diffuse[stores.texelAt[i]]));
     }
     return out;
-}
-
-struct FaceList {
-    const Face* faces;
-    int faceCount;
-    int vertexCount;
-};
-
-// Calls draw(face, index) in array order for every face whose indices lie below the
-// vertex count.
-template <typename Draw>
-void eachFace(const FaceList& list, Draw draw) {
-    const int n = list.vertexCount;
-    for (int f = 0; f < list.faceCount; ++f) {
-        const Face& face = list.faces[f];
-        if (face.a >= n || face.b >= n || face.c >= n) continue;
-        draw(face, f);
-    }
 }
 
 template <typename Vertex, typename Draw>
@@ -315,20 +177,6 @@ void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
         const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
         draw(v);
     });
-}
-
-// The line modes draw the edge from corner 0 to corner 1 only.
-template <typename End, typename Draw>
-void eachFirstEdge(const FaceList& list, const End* ends, Draw draw) {
-    eachFace(list, [&](const Face& f, int) { draw(ends[f.a], ends[f.b]); });
-}
-
-// The textured lines' face loop in a function of its own: inside the frame's face
-// drawing, their inline drawer runs short of registers and keeps a pointer on the stack.
-template <typename Draw>
-[[gnu::noinline]] void eachTexturedLine(const FaceList& list, const TexturedLineEnd* ends,
-                                        Draw draw) {
-    eachFirstEdge(list, ends, draw);
 }
 
 FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
@@ -350,7 +198,7 @@ TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, uint16_t i, const C
 // where one read per face between two triangles would wait for the memory each time.
 // Faces that will be skipped get no colour.
 const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
-    static uint32_t colours[kMaxFaces];
+    uint32_t* colours = stores.faceColours;
     const int n = list.vertexCount;
     auto valid = [n](const Face& face) { return face.a < n && face.b < n && face.c < n; };
     for (int f = 0; f < list.faceCount; ++f) {
@@ -366,6 +214,12 @@ const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
 }
 
 }  // namespace
+
+void resetFaceStores() {
+    std::apply([](auto&... store) { (store.fill({}), ...); }, stores.vertices);
+    std::memset(stores.texelAt, 0, sizeof stores.texelAt);
+    std::memset(stores.faceColours, 0, sizeof stores.faceColours);
+}
 
 void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
     const ProjectedVertex* vertices = frame.vertices;
@@ -442,11 +296,9 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
             auto form = [](const ProjectedVertex& v, int, Channels c) {
                 return GouraudLineEnd{screenX(v.p), screenY(v.p), v.z, c.r, c.g, c.b};
             };
-            eachFirstEdge(list,
-                          formColouredVertices<GouraudLineEnd>(vertices, vertexCount, src, form),
-                          [&](const GouraudLineEnd& a, const GouraudLineEnd& b) {
-                              depth_line_detail::gouraudLine(a, b, target);
-                          });
+            drawGouraudLines(list,
+                             formColouredVertices<GouraudLineEnd>(vertices, vertexCount, src, form),
+                             target);
             return;
         }
         case RenderMode::FlatFloatDepth: {
@@ -460,19 +312,15 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
             return;
         }
         case RenderMode::TexturedLineEnvironment:
-            eachTexturedLine(
+            drawTexturedLines(
                 list,
                 formVertices<TexturedLineEnd>(vertices, vertexCount, src, normalCoordLineVertex),
-                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
-                    depth_line_detail::texturedLine(a, b, highlight, target);
-                });
+                highlight, target);
             return;
         case RenderMode::TexturedLine:
-            eachTexturedLine(
+            drawTexturedLines(
                 list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
-                [&](const TexturedLineEnd& a, const TexturedLineEnd& b) {
-                    depth_line_detail::texturedLine(a, b, tex, target);
-                });
+                tex, target);
             return;
         case RenderMode::SimpleLine: {
             const LineTarget lines = lineTargetOf(target);

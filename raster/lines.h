@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "raster/face_list.h"
 #include "raster/raster.h"
 
 // Where the plain line draws: pixel (x, y) is pixels[y * pitch + x].
@@ -33,3 +34,13 @@ void drawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, RenderTar
 // never reads outside the map.
 void drawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
                       RenderTarget target);
+
+// The line modes: for every face of the list that eachFace visits, the face's first edge,
+// from ends[a] to ends[b], in array order (list.vertexCount counts the ends). One call per
+// frame, so that the drawer's set-up stays in registers from one line to the next. The
+// list comes by value: a caller's list whose address escaped would be reloaded from memory
+// in its own face loops.
+void drawGouraudLines(FaceList list, const GouraudLineEnd* ends, RenderTarget target);
+// Texels of `map`, as drawTexturedLine.
+void drawTexturedLines(FaceList list, const TexturedLineEnd* ends, const uint32_t* map,
+                       RenderTarget target);

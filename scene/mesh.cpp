@@ -1,9 +1,11 @@
 #include "scene/mesh.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
+// The module's whole state: all zero at process start (no vertex, no face, no end word).
 Mesh store;
 
 // The tetrahedron, already in the store's layout and within -1..1.
@@ -79,6 +81,11 @@ const Mesh& mesh() {
 }
 Mesh& meshForWriting() {
     return store;
+}
+
+void resetMesh() {
+    static_assert(std::is_trivially_copyable_v<Mesh>);
+    std::memset(&store, 0, sizeof store);
 }
 
 void writeVertexEndWord(Mesh& m) {

@@ -29,6 +29,9 @@ struct Mesh {
 const Mesh& mesh();
 // The store, for the loaders and the preparation steps that rewrite it.
 Mesh& meshForWriting();
+// Every entry and both counts back to zero, as at process start (for tests and repeated
+// runs in one process).
+void resetMesh();
 
 // Writes the all-ones end word directly after the last vertex / the last face.
 void writeVertexEndWord(Mesh& m);

@@ -9,9 +9,14 @@
 namespace {
 
 // Per-vertex face lists, built by a counting sort over the faces: faceStart[v] ..
-// faceStart[v + 1] - 1 index facesOfVertex, in ascending face order.
-uint32_t faceStart[kMaxVertices + 1];
-uint16_t facesOfVertex[3 * kMaxFaces];
+// faceStart[v + 1] - 1 index facesOfVertex, in ascending face order. The module's only
+// state, rebuilt in full by every call that reads it, so it needs no reset.
+struct FaceLists {
+    uint32_t faceStart[kMaxVertices + 1];
+    uint16_t facesOfVertex[3 * kMaxFaces];
+    uint32_t fill[kMaxVertices];  // the next free entry of each vertex's list
+};
+FaceLists lists;
 
 float& axis(Float3& p, int k) {
     return k == 0 ? p.x : k == 1 ? p.y : p.z;
@@ -27,23 +32,23 @@ int distinctCorners(const Face& f, uint16_t out[3]) {
 }
 
 void buildFaceLists(const Mesh& m) {
-    std::memset(faceStart, 0, sizeof(uint32_t) * (m.vertexCount + 1u));
+    std::memset(lists.faceStart, 0, sizeof(uint32_t) * (m.vertexCount + 1u));
     uint16_t corners[3];
     for (int i = 0; i < m.faceCount; ++i) {
         int n = distinctCorners(m.faces[i], corners);
         for (int k = 0; k < n; ++k) {
-            if (corners[k] < m.vertexCount) ++faceStart[corners[k] + 1];
+            if (corners[k] < m.vertexCount) ++lists.faceStart[corners[k] + 1];
         }
     }
-    for (int v = 0; v < m.vertexCount; ++v) faceStart[v + 1] += faceStart[v];
+    for (int v = 0; v < m.vertexCount; ++v) lists.faceStart[v + 1] += lists.faceStart[v];
 
     // Filling in ascending face order keeps every list ascending.
-    static uint32_t fill[kMaxVertices];
-    std::memcpy(fill, faceStart, sizeof(uint32_t) * m.vertexCount);
+    std::memcpy(lists.fill, lists.faceStart, sizeof(uint32_t) * m.vertexCount);
     for (int i = 0; i < m.faceCount; ++i) {
         int n = distinctCorners(m.faces[i], corners);
         for (int k = 0; k < n; ++k) {
-            if (corners[k] < m.vertexCount) facesOfVertex[fill[corners[k]]++] = uint16_t(i);
+            if (corners[k] < m.vertexCount)
+                lists.facesOfVertex[lists.fill[corners[k]]++] = uint16_t(i);
         }
     }
 }
@@ -96,14 +101,14 @@ void computeVertexNormals(Mesh& m) {
     if (m.vertexCount == 0) return;
     buildFaceLists(m);
     for (int v = 0; v < m.vertexCount; ++v) {
-        uint32_t first = faceStart[v], end = faceStart[v + 1];
+        uint32_t first = lists.faceStart[v], end = lists.faceStart[v + 1];
         if (first == end) {
             m.vertexNormals[v] = {0.0f, 0.0f, 0.0f};  // no face uses it; nothing reads it
             continue;
         }
         Float3 sum = {0.0f, 0.0f, 0.0f};
         for (uint32_t k = first; k < end; ++k) {
-            const Float3& n = m.faceNormals[facesOfVertex[k]];
+            const Float3& n = m.faceNormals[lists.facesOfVertex[k]];
             sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};  // each partial sum a float
         }
         double count = double(end - first);

@@ -38,8 +38,13 @@ struct ModelBuffer {
     std::size_t size = 0;
 };
 
-ModelBuffer modelBytes;
-ParseReport lastReport;
+// What the reader keeps between calls: the model file's bytes for the whole run (the file
+// source parses them again on every fill) and the report of their last parse.
+struct ReaderState {
+    ModelBuffer kept;
+    ParseReport report;
+};
+ReaderState reader;
 
 // Closes the descriptor on every way out of readModelFile.
 struct FileDescriptor {
@@ -388,19 +393,24 @@ ReadStatus readModelBytes(const char* path, std::unique_ptr<uint8_t[]>& out, std
 }
 
 ReadStatus readModelFile(const char* path) {
-    modelBytes = {};
-    const ReadStatus status = readModelBytes(path, modelBytes.bytes, modelBytes.size);
-    if (status != ReadStatus::Ok) modelBytes = {};
+    reader.kept = {};
+    const ReadStatus status = readModelBytes(path, reader.kept.bytes, reader.kept.size);
+    if (status != ReadStatus::Ok) reader.kept = {};
     return status;
 }
 
 void keepModelBuffer(std::unique_ptr<uint8_t[]> bytes, std::size_t size) {
     const std::size_t kept = bytes ? size : 0;
-    modelBytes = {std::move(bytes), kept};
+    reader.kept = {std::move(bytes), kept};
 }
 
 std::span<const uint8_t> modelBuffer() {
-    return {modelBytes.bytes.get(), modelBytes.size};
+    return {reader.kept.bytes.get(), reader.kept.size};
+}
+
+void resetReader() {
+    reader.kept = {};
+    reader.report = ParseReport{};
 }
 
 void parseModel(const uint8_t* bytes, std::size_t size, Mesh& m, ParseReport& report) {
@@ -419,13 +429,14 @@ void parseWholeModel(const uint8_t* bytes, std::size_t size, WholeModel& m, Pars
     if (bytes) walkModel(bytes, size, m, report);
 }
 
-void parseModel() {
-    std::span<const uint8_t> bytes = modelBuffer();
-    parseModel(bytes.data(), bytes.size(), meshForWriting(), lastReport);
+const ParseReport& parseModelBuffer(Mesh& m) {
+    const std::span<const uint8_t> bytes = modelBuffer();
+    parseModel(bytes.data(), bytes.size(), m, reader.report);
+    return reader.report;
 }
 
 const ParseReport& lastParseReport() {
-    return lastReport;
+    return reader.report;
 }
 
 void printParseWarnings(const ParseReport& report, std::FILE* out) {

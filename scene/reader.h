@@ -1,5 +1,6 @@
 // The 3DS reader: the model file's bytes, kept for the whole run, and the chunk walk that
-// turns every mesh object in them into the one mesh.
+// turns every mesh object in them into the one mesh. What it keeps (the bytes and the
+// report of their last parse) goes back to its start by resetReader().
 //
 // The walk reads the main chunk (0x4D4D), steps over its subchunks up to the first editor
 // chunk (0x3D3D) and takes every object chunk (0x4000) in it. An object adds its first
@@ -105,9 +106,15 @@ struct WholeModel {
     std::vector<uint32_t> triangles;  // three corners per face
 };
 void parseWholeModel(const uint8_t* bytes, std::size_t size, WholeModel& m, ParseReport& report);
-// The same on the model buffer into the store; the report of the last parse is kept.
-void parseModel();
+// parseModel on the model buffer into m, for the file source that parses the kept bytes
+// again on every fill. The report is kept until the next call (or resetReader) and
+// returned; lastParseReport() gives it later.
+const ParseReport& parseModelBuffer(Mesh& m);
+// The report of the last parseModelBuffer (all zero before).
 const ParseReport& lastParseReport();
+// No bytes kept and an empty report, as at process start (for tests and repeated runs in
+// one process).
+void resetReader();
 
 // One line per thing left out (objects refused and why, capacity, bad indices, a walk
 // that ended early), each starting "warning: "; nothing when all was read.

@@ -9,9 +9,6 @@
 
 namespace {
 
-alignas(16) uint32_t diffuse[kMapTexels];
-alignas(16) uint32_t highlight[kMapTexels];
-
 // A highlight spot reaches 256 texels in x and y; intensity falls to 0 at that distance.
 constexpr int kSpotRadius = 256;
 constexpr int kSpotRadiusSquared = kSpotRadius * kSpotRadius;
@@ -107,33 +104,44 @@ void intensityBucketsOf(const Light& light, uint32_t* buckets) {
     }
 }
 
-DiffuseTerms diffuseTerms[kLightCount];
-uint32_t intensityBuckets[kLightCount][kIntensityBuckets];
-float hemisphereZ[kMapSize];
+// The module's state: the two maps and the builders' working tables, all zero at process
+// start. The tables carry nothing from one build to the next.
+struct LightMapState {
+    alignas(16) uint32_t diffuse[kMapTexels];
+    alignas(16) uint32_t highlight[kMapTexels];
+    DiffuseTerms diffuseTerms[kLightCount];
+    uint32_t intensityBuckets[kLightCount][kIntensityBuckets];
+    float hemisphereZ[kMapSize];
+    int32_t spotX[kMapSize], spotY[kMapSize];
+    // The colour depends on the texel only through sx^2 + sy^2: one evaluation per
+    // squared distance inside the spot's circle, kNotConstant where not yet made.
+    uint32_t colourOfDistance[kSpotRadiusSquared];
+};
+LightMapState maps;
 
 }  // namespace
 
 void buildDiffuseMap() {
     const Light* all = lights();
     for (int k = 0; k < kLightCount; ++k) {
-        diffuseTermsOf(all[k], diffuseTerms[k]);
-        intensityBucketsOf(all[k], intensityBuckets[k]);
+        diffuseTermsOf(all[k], maps.diffuseTerms[k]);
+        intensityBucketsOf(all[k], maps.intensityBuckets[k]);
     }
     for (int v = 0; v < kMapSize; ++v) {
         double y = mapAxis(v);
         // Outside the unit circle the absolute value keeps the root defined.
         for (int u = 0; u < kMapSize; ++u) {
             double x = mapAxis(u);
-            hemisphereZ[u] = float(-std::sqrt(std::fabs(1.0 - x * x - y * y)));
+            maps.hemisphereZ[u] = float(-std::sqrt(std::fabs(1.0 - x * x - y * y)));
         }
-        uint32_t* row = diffuse + v * kMapSize;
+        uint32_t* row = maps.diffuse + v * kMapSize;
         for (int u = 0; u < kMapSize; ++u) row[u] = 0;
         for (int k = 0; k < kLightCount; ++k) {
-            const DiffuseTerms& terms = diffuseTerms[k];
-            const uint32_t* buckets = intensityBuckets[k];
+            const DiffuseTerms& terms = maps.diffuseTerms[k];
+            const uint32_t* buckets = maps.intensityBuckets[k];
             double ty = terms.y[v];
             for (int u = 0; u < kMapSize; ++u) {
-                double t = terms.x[u] + (ty + terms.dz * hemisphereZ[u]);
+                double t = terms.x[u] + (ty + terms.dz * maps.hemisphereZ[u]);
                 // Both bounds strict: the texel facing the light head-on gets nothing.
                 if (!(t > 0.0 && t < 1.0)) continue;
                 // t x 16384 is exact, so its integer part picks the bucket holding t.
@@ -146,43 +154,39 @@ void buildDiffuseMap() {
 }
 
 void buildHighlightMap() {
-    for (uint32_t& texel : highlight) texel = 0xFF000000u;
-    static int32_t spotX[kMapSize], spotY[kMapSize];
-    // The colour depends on the texel only through sx^2 + sy^2: one evaluation per
-    // squared distance inside the spot's circle, kNotConstant where not yet made.
-    static uint32_t colourOfDistance[kSpotRadiusSquared];
+    for (uint32_t& texel : maps.highlight) texel = 0xFF000000u;
     for (int k = 0; k < kLightCount; ++k) {
         const Light& light = lights()[k];
         // Offsets from the spot, rounded to 16 bits; z plays no part.
         for (int i = 0; i < kMapSize; ++i) {
-            spotX[i] = roundToShort((i - 256) - 256.0 * double(light.direction.x));
-            spotY[i] = roundToShort((i - 256) - 256.0 * double(light.direction.y));
+            maps.spotX[i] = roundToShort((i - 256) - 256.0 * double(light.direction.x));
+            maps.spotY[i] = roundToShort((i - 256) - 256.0 * double(light.direction.y));
         }
         // The offsets grow with the column, so the columns of the spot's square form
         // one run.
         int uLo = 0, uHi = kMapSize;
-        while (uLo < kMapSize && spotX[uLo] < -kSpotRadius) ++uLo;
-        while (uHi > uLo && spotX[uHi - 1] > kSpotRadius) --uHi;
+        while (uLo < kMapSize && maps.spotX[uLo] < -kSpotRadius) ++uLo;
+        while (uHi > uLo && maps.spotX[uHi - 1] > kSpotRadius) --uHi;
         if (uLo == uHi) continue;
 
-        std::memset(colourOfDistance, 0xFF, sizeof colourOfDistance);
+        std::memset(maps.colourOfDistance, 0xFF, sizeof maps.colourOfDistance);
         // From the radius on the intensity clamps to 0: the ambient part alone. Inside it
         // the intensity is above 0, so only the clamp at 1 is left.
         uint32_t outerColour = lightColour(light, 0.0);
         for (int v = 0; v < kMapSize; ++v) {
-            int32_t sy = spotY[v];
+            int32_t sy = maps.spotY[v];
             if (sy < -kSpotRadius || sy > kSpotRadius) continue;
-            uint32_t* row = highlight + v * kMapSize;
+            uint32_t* row = maps.highlight + v * kMapSize;
             for (int u = uLo; u < uHi; ++u) {
-                int32_t sx = spotX[u];
+                int32_t sx = maps.spotX[u];
                 int32_t r2 = sx * sx + sy * sy;
                 uint32_t colour = outerColour;
                 if (r2 < kSpotRadiusSquared) {
-                    colour = colourOfDistance[r2];
+                    colour = maps.colourOfDistance[r2];
                     if (colour == kNotConstant) {
                         double intensity = (256.0 - std::sqrt(double(r2))) * kSpotGain / 256.0;
                         if (intensity >= 1.0) intensity = 1.0;
-                        colour = colourOfDistance[r2] = lightColour(light, intensity);
+                        colour = maps.colourOfDistance[r2] = lightColour(light, intensity);
                     }
                 }
                 row[u] = channelMax(row[u], colour);
@@ -192,10 +196,14 @@ void buildHighlightMap() {
 }
 
 const uint32_t* diffuseMap() {
-    return diffuse;
+    return maps.diffuse;
 }
 const uint32_t* highlightMap() {
-    return highlight;
+    return maps.highlight;
+}
+
+void resetLightMaps() {
+    std::memset(&maps, 0, sizeof maps);
 }
 
 namespace {

@@ -17,6 +17,8 @@ void buildHighlightMap();  // top byte 0xFF
 
 const uint32_t* diffuseMap();
 const uint32_t* highlightMap();
+// Both maps all zero, as at process start (for tests and repeated runs in one process).
+void resetLightMaps();
 
 // u = round(255 n.x + 255), v = round(255 n.y + 255), ties to even; 0..510 for a unit or
 // zero normal. Values are clamped into 0..511 so that no read leaves the map, whatever

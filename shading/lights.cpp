@@ -12,7 +12,11 @@ constexpr Light kDefaultLights[kLightCount] = {
     {{0.5f, 0.5f, -1.0f}, {13, 1, 1, 0}, {70, 30, 70, 0}, {25, 255, 255, 0}, 5},
 };
 
-Light records[kLightCount] = {kDefaultLights[0], kDefaultLights[1], kDefaultLights[2]};
+// The module's state: the three records, constant-initialised to the start values.
+struct LightRecords {
+    Light light[kLightCount];
+};
+LightRecords records = {{kDefaultLights[0], kDefaultLights[1], kDefaultLights[2]}};
 
 // x and y in [-1, 0.9975] from 0..799, z in [-1.998, 0] from 0..999.
 float drawDirectionXY() {
@@ -40,22 +44,22 @@ void drawLight(Light& light) {
 }  // namespace
 
 const Light* lights() {
-    return records;
+    return records.light;
 }
 
 void resetLights() {
-    for (int i = 0; i < kLightCount; ++i) records[i] = kDefaultLights[i];
+    for (int i = 0; i < kLightCount; ++i) records.light[i] = kDefaultLights[i];
 }
 
 void setLight(int index, const Light& light) {
-    if (index >= 0 && index < kLightCount) records[index] = light;
+    if (index >= 0 && index < kLightCount) records.light[index] = light;
 }
 
 void drawRandomLights(uint16_t seed) {
     setRandomState(seed);
-    for (Light& light : records) drawLight(light);
+    for (Light& light : records.light) drawLight(light);
 }
 
 void normaliseLightDirections() {
-    for (Light& light : records) normalise(light.direction);
+    for (Light& light : records.light) normalise(light.direction);
 }

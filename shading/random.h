@@ -6,10 +6,10 @@
 // Advances the state (add 0x9248, rotate right by 3 within 16 bits) and returns
 // lo + the high half of (hi - lo) * state, a value in lo .. hi - 1, sign-extended.
 int32_t randomInRange(int16_t lo, int16_t hi);
-// Sets the state to the low 16 bits of the time-stamp counter.
-void seedRandom();
 // Sets the state directly (0 at process start).
 void setRandomState(uint16_t state);
 uint16_t randomState();
+// The state back to its process-start 0.
+void resetRandom();
 // The low 16 bits of the processor's time-stamp counter.
 uint16_t timeStampSeed();

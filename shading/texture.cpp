@@ -1,6 +1,7 @@
 #include "shading/texture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "raster/lines.h"
 #include "scene/mesh.h"
@@ -10,10 +11,14 @@
 
 namespace {
 
-alignas(16) uint32_t texels[kMapTexels];
-alignas(16) uint8_t heights[kMapTexels];
-// The built-in shape centred and scaled, remade from its integer table at every call.
-Float3 shapePoints[kBuiltInVertexCount];
+// The module's state, all zero at process start.
+struct TextureState {
+    alignas(16) uint32_t texels[kMapTexels];
+    alignas(16) uint8_t heights[kMapTexels];
+    // The built-in shape centred and scaled, remade from its integer table at every call.
+    Float3 shapePoints[kBuiltInVertexCount];
+};
+TextureState textures;
 
 constexpr uint32_t kStripeWhite = 0xFFFFFFFFu;
 constexpr uint32_t kStripeRed = 0x00FF0000u;
@@ -34,22 +39,23 @@ int32_t wireCoord(float c) {
 void makeStripeTexture() {
     for (int i = 0; i < kMapTexels; i += kStripeWidth) {
         uint32_t colour = (i / kStripeWidth) % 2 == 0 ? kStripeWhite : kStripeRed;
-        for (int k = 0; k < kStripeWidth; ++k) texels[i + k] = colour;
+        for (int k = 0; k < kStripeWidth; ++k) textures.texels[i + k] = colour;
     }
 }
 
 void makeWireframeTexture() {
     for (int i = 0; i < kBuiltInVertexCount; ++i) {
         const ShortVertex& v = builtInShapeVertices[i];
-        shapePoints[i] = {float(v.x), float(v.y), float(v.z)};
+        textures.shapePoints[i] = {float(v.x), float(v.y), float(v.z)};
     }
-    centreAndScale(shapePoints, kBuiltInVertexCount);
+    centreAndScale(textures.shapePoints, kBuiltInVertexCount);
 
-    for (uint32_t& texel : texels) texel = kWireBackground;
-    const LineTarget map{texels, kMapSize};
+    for (uint32_t& texel : textures.texels) texel = kWireBackground;
+    const LineTarget map{textures.texels, kMapSize};
     for (int i = 0; i < kBuiltInFaceCount; ++i) {
         const Face& f = builtInShapeFaces[i];
-        Float3 p0 = shapePoints[f.a], p1 = shapePoints[f.b], p2 = shapePoints[f.c];
+        Float3 p0 = textures.shapePoints[f.a], p1 = textures.shapePoints[f.b],
+               p2 = textures.shapePoints[f.c];
         int32_t x0 = wireCoord(p0.x), y0 = wireCoord(p0.y);
         int32_t x1 = wireCoord(p1.x), y1 = wireCoord(p1.y);
         int32_t x2 = wireCoord(p2.x), y2 = wireCoord(p2.y);
@@ -61,12 +67,12 @@ void makeWireframeTexture() {
 
 void fillHeightMap(bool fromTexture) {
     if (!fromTexture) {
-        for (uint8_t& h : heights) h = uint8_t(randomInRange(0, 255));
+        for (uint8_t& h : textures.heights) h = uint8_t(randomInRange(0, 255));
         return;
     }
     for (int i = 0; i < kMapTexels; ++i) {
-        uint32_t t = texels[i];
-        heights[i] = uint8_t(((t & 0xFF) + (t >> 8 & 0xFF) + (t >> 16 & 0xFF)) / 3);
+        uint32_t t = textures.texels[i];
+        textures.heights[i] = uint8_t(((t & 0xFF) + (t >> 8 & 0xFF) + (t >> 16 & 0xFF)) / 3);
     }
 }
 
@@ -86,12 +92,16 @@ void smoothHeights(uint8_t* h, int passes) {
 
 void makeHeightMap(bool fromTexture) {
     fillHeightMap(fromTexture);
-    smoothHeights(heights, kSmoothPasses);
+    smoothHeights(textures.heights, kSmoothPasses);
 }
 
 const uint32_t* texture() {
-    return texels;
+    return textures.texels;
 }
 const uint8_t* heightMap() {
-    return heights;
+    return textures.heights;
+}
+
+void resetTextures() {
+    std::memset(&textures, 0, sizeof textures);
 }

@@ -6,7 +6,7 @@
 // Red and white vertical stripes, 16 texels wide; white texels carry 0xFF in the top byte.
 void makeStripeTexture();
 // The built-in shape's triangles in green on white (top byte 0), drawn with the plain
-// line into the texture; the line target is saved and restored around it.
+// line into the texture as a target of its own (pitch 512).
 void makeWireframeTexture();
 // Noise from the generator (fromTexture false) or the texture's brightness, then four
 // in-place smoothing passes that wrap on the linear index.
@@ -21,3 +21,6 @@ void smoothHeights(uint8_t* heights, int passes);
 
 const uint32_t* texture();   // 512 x 512, index y * 512 + x
 const uint8_t* heightMap();  // 512 x 512, same order
+// The texture and the height map all zero, as at process start (for tests and repeated
+// runs in one process).
+void resetTextures();

@@ -87,7 +87,7 @@ TEST(GoldenFrames, EveryModeMatchesTheRecordedChecksums) {
 
     bool haveKnot = readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds") == ReadStatus::Ok;
     ASSERT_TRUE(haveKnot);
-    parseModel();
+    parseModelBuffer(meshForWriting());
     prepareMesh();
     computeTexCoords(false);
     checksumsOfEveryMode(Tilt::Tumbling, 100, knot);

@@ -16,8 +16,8 @@ uint32_t pixelAt(int x, int y) {
 
 class LatheBezier : public ::testing::Test {
    protected:
-    void SetUp() override { resetPanelPoints(); }
-    void TearDown() override { resetPanelPoints(); }
+    void SetUp() override { resetPanel(); }
+    void TearDown() override { resetPanel(); }
 };
 
 struct Sample {

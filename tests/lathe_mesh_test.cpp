@@ -14,8 +14,8 @@ namespace {
 
 class LatheMesh : public ::testing::Test {
    protected:
-    void SetUp() override { resetPanelPoints(); }
-    void TearDown() override { resetPanelPoints(); }
+    void SetUp() override { resetPanel(); }
+    void TearDown() override { resetPanel(); }
 
     // What the object-source and drag commands run.
     static void rebuild() {

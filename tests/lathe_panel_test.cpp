@@ -27,13 +27,13 @@ uint8_t idAt(int x, int y) {
 
 class LathePanel : public ::testing::Test {
    protected:
-    void SetUp() override { resetPanelPoints(); }
-    void TearDown() override { resetPanelPoints(); }
+    void SetUp() override { resetPanel(); }
+    void TearDown() override { resetPanel(); }
 };
 
 }  // namespace
 
-TEST_F(LathePanel, PointsHoldTheirStartValuesAtStartAndAfterReset) {
+TEST_F(LathePanel, PointsAndImageHoldTheirStartValuesAtStartAndAfterReset) {
     const std::array<PanelPoint, 6> start = {packPanelPoint(10, 20),   packPanelPoint(40, 320),
                                              packPanelPoint(150, 90),  packPanelPoint(170, 220),
                                              packPanelPoint(100, 100), packPanelPoint(30, 30)};
@@ -41,10 +41,12 @@ TEST_F(LathePanel, PointsHoldTheirStartValuesAtStartAndAfterReset) {
 
     setPanelPoint(2, packPanelPoint(7, 8));
     setPanelPoint(kAxisMarkerB, packPanelPoint(9, 10));
-    resetPanelPoints();
+    drawSidePanel();
+    resetPanel();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(controlPoints()[i], start[i]) << "P" << i;
     EXPECT_EQ(axisPoints()[0], start[4]);
     EXPECT_EQ(axisPoints()[1], start[5]);
+    EXPECT_EQ(std::count(sidePanel(), sidePanel() + kPanelPixels, 0u), kPanelPixels);
 }
 
 TEST_F(LathePanel, SetPanelPointMovesByIdIgnoresOthersAndClamps) {

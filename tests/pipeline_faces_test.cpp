@@ -1,6 +1,6 @@
 // Frames drawn from the vertices projected once per frame against the same frames drawn
-// face by face, each face projected on its own and handed to setUpFace: every pixel and
-// depth must agree, in every mode, whatever the zoom.
+// face by face by the reference, each face projected on its own and its corners formed
+// afresh: every pixel and depth must agree, in every mode, whatever the zoom.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pipeline/frame.h"
-#include "pipeline/setup.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"
@@ -19,27 +18,10 @@
 #include "shading/lights.h"
 #include "shading/random.h"
 #include "shading/texture.h"
+#include "tests/face_reference.h"
 #include "tools/scene_fixture.h"
 
 namespace {
-
-// The frame renderFrame has just drawn, drawn again one face at a time from its rotated
-// vertices and normals.
-uint64_t checksumFaceByFace(const FrameParams& s) {
-    clearFrameBuffers(s);
-    const DrawSources sources = frameSources();
-    const Mesh& m = mesh();
-    for (int f = 0; f < m.faceCount; ++f) {
-        const Face& face = m.faces[f];
-        if (face.a >= m.vertexCount || face.b >= m.vertexCount || face.c >= m.vertexCount) continue;
-        const ProjectedFace projected = projectFace(face, rotatedVertices(), s);
-        if (s.mode == RenderMode::Points)
-            plotCorners(projected);
-        else
-            setUpFace(projected, s.mode, sources);
-    }
-    return frameChecksum();
-}
 
 void expectSameFrames(Tilt tilt, const char* name) {
     FrameParams s;
@@ -54,7 +36,8 @@ void expectSameFrames(Tilt tilt, const char* name) {
                 s.mode = RenderMode(mode);
                 renderFrame(s);
                 const uint64_t perVertex = frameChecksum();
-                EXPECT_EQ(perVertex, checksumFaceByFace(s))
+                reference::drawFaceByFace(s);
+                EXPECT_EQ(perVertex, frameChecksum())
                     << name << ", scale " << s.scale << ", frame " << frame << ", mode " << mode;
             }
         }
@@ -114,7 +97,7 @@ TEST(PipelineFaces, BuiltInShapeMatchesFaceByFace) {
 TEST(PipelineFaces, ModelFileMatchesFaceByFace) {
     fixture::prepareStartShading();
     ASSERT_EQ(readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"), ReadStatus::Ok);
-    parseModel();
+    parseModelBuffer(meshForWriting());
     prepareMesh();
     computeTexCoords(true);
     expectSameFrames(Tilt::Tumbling, "torus knot");

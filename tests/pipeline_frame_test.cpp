@@ -173,27 +173,20 @@ TEST(PipelineProjection, CornersRoundOnceTiesToEven) {
         {{1, -1, 1}, 1e6f, -32768, -32768, -32768, bitsOf(1001000.0f)},
     };
     for (const Case& c : cases) {
-        const Float3 rotated[2] = {{0, 0, 0}, c.v};
-        const ProjectedFace f =
-            projectFace({1, 1, 0}, rotated, paramsFor(RenderMode::Points, c.scale));
+        const ProjectedVertex v = projectVertex(c.v, paramsFor(RenderMode::Points, c.scale));
         SCOPED_TRACE(testing::Message() << c.v.x << " " << c.v.y << " " << c.v.z);
-        EXPECT_EQ(screenX(f.p[0]), c.x);
-        EXPECT_EQ(screenY(f.p[0]), c.y);
-        EXPECT_EQ(f.z[0], c.z);
-        EXPECT_EQ(bitsOf(f.zf[0]), c.zf);
-        EXPECT_EQ(f.p[1], f.p[0]);
-        EXPECT_EQ(f.index[0], 1);
-        EXPECT_EQ(f.index[2], 0);
-        EXPECT_EQ(f.p[2], packScreenPoint(600, 337)) << "corner 2 is vertex 0";
+        EXPECT_EQ(screenX(v.p), c.x);
+        EXPECT_EQ(screenY(v.p), c.y);
+        EXPECT_EQ(v.z, c.z);
+        EXPECT_EQ(bitsOf(v.zf), c.zf);
     }
 }
 
 TEST(PipelineProjection, NotANumberBecomesOverflow) {
-    const Float3 rotated[1] = {{NAN, NAN, NAN}};
-    const ProjectedFace f = projectFace({0, 0, 0}, rotated, paramsFor(RenderMode::Points));
-    EXPECT_EQ(f.p[0], packScreenPoint(-32768, -32768));
-    EXPECT_EQ(f.z[0], -32768);
-    EXPECT_TRUE(std::isnan(f.zf[0]));
+    const ProjectedVertex v = projectVertex({NAN, NAN, NAN}, paramsFor(RenderMode::Points));
+    EXPECT_EQ(v.p, packScreenPoint(-32768, -32768));
+    EXPECT_EQ(v.z, -32768);
+    EXPECT_TRUE(std::isnan(v.zf));
 }
 
 TEST(PipelinePoints, PlotsOnlyStrictlyInsideTheFrame) {

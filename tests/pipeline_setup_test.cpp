@@ -7,6 +7,7 @@
 
 #include "pipeline/setup.h"
 #include "shading/lightmaps.h"
+#include "tests/face_reference.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ std::vector<uint32_t> indexMap(uint32_t topByte) {
     for (int i = 0; i < kMapTexels; ++i) map[i] = topByte << 24 | uint32_t(i);
     return map;
 }
+
+using reference::ProjectedFace;
 
 ProjectedFace faceOf(uint16_t i0, uint16_t i1, uint16_t i2) {
     ProjectedFace f;
@@ -74,6 +77,9 @@ TEST(PipelineFlatColour, ReadsTheMapTransposedWithTopByteSet) {
     EXPECT_EQ(flatFaceColour(corner, corner, corner, map.data()), 0xFF000000u | 255);
 }
 
+// The reference's corners against the rules, value by value; the frame path is held to
+// the reference frame by frame (pipeline_faces_test).
+
 TEST(PipelineCorners, ColourSplitsTheDiffuseTexelAtTheNormal) {
     const std::vector<uint32_t> map = indexMap(0xAB);
     const Float3 normals[2] = {{0, 0, -1}, {0, 0, 1}};
@@ -81,7 +87,7 @@ TEST(PipelineCorners, ColourSplitsTheDiffuseTexelAtTheNormal) {
     const ProjectedFace face = faceOf(1, 0, 1);
     // (0, 0, z) reads texel (255, 255): element 130815 = 0x01FEFF; the top byte is dropped.
     for (int k = 0; k < 3; ++k) {
-        const GouraudVertex c = gouraudCorner(face, k, src);
+        const GouraudVertex c = reference::gouraudCorner(face, k, src);
         EXPECT_EQ(c.p, face.p[k]);
         EXPECT_EQ(c.z, face.z[k]);
         EXPECT_EQ(c.r, 0x01);
@@ -94,14 +100,14 @@ TEST(PipelineCorners, GouraudReadsColumnFromXRowFromY) {
     const std::vector<uint32_t> map = indexMap(0);
     const Float3 normals[1] = {{0.2f, -0.6f, -0.77f}};
     const CornerSources src = {normals, nullptr, map.data()};
-    const GouraudVertex c = gouraudCorner(faceOf(0, 0, 0), 0, src);
+    const GouraudVertex c = reference::gouraudCorner(faceOf(0, 0, 0), 0, src);
     // Row 102, column 306: element 102 * 512 + 306 = 0x00CD32.
     EXPECT_EQ(c.r, 0x00);
     EXPECT_EQ(c.g, 0xCD);
     EXPECT_EQ(c.b, 0x32);
     const TexCoord texCoords[1] = {{7, 8}};
     const GouraudTexturedVertex t =
-        gouraudTexturedCorner(faceOf(0, 0, 0), 0, {normals, texCoords, map.data()});
+        reference::gouraudTexturedCorner(faceOf(0, 0, 0), 0, {normals, texCoords, map.data()});
     EXPECT_EQ(t.g, 0xCD);
     EXPECT_EQ(t.b, 0x32);
 }
@@ -113,13 +119,13 @@ TEST(PipelineCorners, NormalCoordinatesFollowTheCornersVertex) {
     const ProjectedFace face = faceOf(2, 0, 1);
     const uint16_t expectedU[3] = {0, 510, 255};
     for (int k = 0; k < 3; ++k) {
-        const TexturedVertex n = normalCoordCorner(face, k, src);
+        const TexturedVertex n = reference::normalCoordCorner(face, k, src);
         EXPECT_EQ(n.u, expectedU[k]) << k;
         EXPECT_EQ(n.v, 255) << k;
-        const BumpVertex b = bumpCorner(face, k, src);
+        const BumpVertex b = reference::bumpCorner(face, k, src);
         EXPECT_EQ(b.nu, expectedU[k]) << k;
         EXPECT_EQ(b.nv, 255) << k;
-        const BumpTextureVertex bt = bumpTextureCorner(face, k, src);
+        const BumpTextureVertex bt = reference::bumpTextureCorner(face, k, src);
         EXPECT_EQ(bt.nu, expectedU[k]) << k;
     }
 }
@@ -134,23 +140,23 @@ TEST(PipelineCorners, TextureCoordinatesPassUnchanged) {
     for (int k = 0; k < 3; ++k) {
         const TexCoord want = texCoords[face.index[k]];
         SCOPED_TRACE(k);
-        const TexturedVertex t = texCoordCorner(face, k, src);
+        const TexturedVertex t = reference::texCoordCorner(face, k, src);
         EXPECT_EQ(t.p, face.p[k]);
         EXPECT_EQ(t.z, face.z[k]);
         EXPECT_EQ(t.u, want.u);
         EXPECT_EQ(t.v, want.v);
-        const BumpVertex b = bumpCorner(face, k, src);
+        const BumpVertex b = reference::bumpCorner(face, k, src);
         EXPECT_EQ(b.tu, want.u);
         EXPECT_EQ(b.tv, want.v);
         EXPECT_EQ(b.nu, 255);
         EXPECT_EQ(b.nv, 255);
         // Bump and texture: the same coordinate for the height map and the texture.
-        const BumpTextureVertex bt = bumpTextureCorner(face, k, src);
+        const BumpTextureVertex bt = reference::bumpTextureCorner(face, k, src);
         EXPECT_EQ(bt.hu, want.u);
         EXPECT_EQ(bt.hv, want.v);
         EXPECT_EQ(bt.tu, want.u);
         EXPECT_EQ(bt.tv, want.v);
-        const GouraudTexturedVertex gt = gouraudTexturedCorner(face, k, src);
+        const GouraudTexturedVertex gt = reference::gouraudTexturedCorner(face, k, src);
         EXPECT_EQ(gt.u, want.u);
         EXPECT_EQ(gt.v, want.v);
     }
@@ -167,8 +173,9 @@ TEST(PipelineSimpleLine, BothEndpointsMustBeInsideTheFrame) {
         {-32768, -32768, 5, 5, false}, {5, 5, 1199, 675, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plainLineInside(packScreenPoint(c.x0, c.y0), packScreenPoint(c.x1, c.y1)),
-                  c.inside)
-            << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+        const ScreenPoint a = packScreenPoint(c.x0, c.y0), b = packScreenPoint(c.x1, c.y1);
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
+        EXPECT_EQ(plainLineInside(a, b), c.inside);
+        EXPECT_EQ(reference::plainLineDrawn(a, b), c.inside);
     }
 }

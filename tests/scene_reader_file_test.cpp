@@ -77,14 +77,18 @@ TEST_F(SceneReaderFile, KeepsTheWholeFileAndParsesItIntoTheStore) {
     const std::span<const uint8_t> kept = modelBuffer();
     EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), bytes);
 
-    parseModel();
+    parseModelBuffer(meshForWriting());
     EXPECT_EQ(mesh().vertexCount, 6);
     EXPECT_EQ(mesh().faces[1].a, 3);
     EXPECT_EQ(lastParseReport().objectsRead, 2);
+    // The reset forgets the bytes and the report alike.
+    resetReader();
+    EXPECT_TRUE(modelBuffer().empty());
+    EXPECT_EQ(lastParseReport().objectsRead, 0);
 
     // The signature alone is a model file, of an empty mesh.
     ASSERT_EQ(readModelFile(write("bare.3ds", {0x4D, 0x4D}).c_str()), ReadStatus::Ok);
-    parseModel();
+    parseModelBuffer(meshForWriting());
     EXPECT_EQ(mesh().vertexCount, 0);
 
     // A failed read drops the buffer kept before.

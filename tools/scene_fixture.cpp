@@ -26,7 +26,7 @@ bool loadStartScene(const char* path) {
         loadBuiltInShape();
     } else {
         if (readModelFile(path) != ReadStatus::Ok) return false;
-        parseModel();
+        parseModelBuffer(meshForWriting());
     }
     prepareMesh();
     computeTexCoords(false);
