@@ -15,20 +15,25 @@ constexpr uint32_t kCovered = 0xFFFFFF;  // a drawn pixel in the coverage image
 // drawnBox reads rows in groups of 16 words, four SSE2 registers.
 constexpr int kSearchGroup = 16;
 
-// Whether the 16 words at `group` all equal the clear word in every lane of `clear`.
+// Whether the 16 words at `group` all equal the clear word, which is in every lane of
+// `clear`. A clear word of 0, the frame's colours, needs no exclusive or.
+template <bool kZeroClear>
 bool allClear(const uint32_t* group, __m128i clear) {
     const auto* p = reinterpret_cast<const __m128i*>(group);
-    const __m128i a = _mm_xor_si128(_mm_loadu_si128(p), clear);
-    const __m128i b = _mm_xor_si128(_mm_loadu_si128(p + 1), clear);
-    const __m128i c = _mm_xor_si128(_mm_loadu_si128(p + 2), clear);
-    const __m128i d = _mm_xor_si128(_mm_loadu_si128(p + 3), clear);
+    __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+    __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
+    if constexpr (!kZeroClear) {
+        a = _mm_xor_si128(a, clear);
+        b = _mm_xor_si128(b, clear);
+        c = _mm_xor_si128(c, clear);
+        d = _mm_xor_si128(d, clear);
+    }
     const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
-}  // namespace
-
-PixelBox drawnBox(const uint32_t* words, int width, int height, int pitch, uint32_t clear) {
+template <bool kZeroClear>
+PixelBox searchDrawnBox(const uint32_t* words, int width, int height, int pitch, uint32_t clear) {
     const __m128i clearLanes = _mm_set1_epi32(int32_t(clear));
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
@@ -36,13 +41,14 @@ PixelBox drawnBox(const uint32_t* words, int width, int height, int pitch, uint3
         // Whole groups from the left, then word by word inside the first drawn group (or
         // the words after the last whole group).
         int first = 0;
-        while (first + kSearchGroup <= width && allClear(row + first, clearLanes))
+        while (first + kSearchGroup <= width && allClear<kZeroClear>(row + first, clearLanes))
             first += kSearchGroup;
         while (first < width && row[first] == clear) ++first;
         if (first == width) continue;
         // The same from the right; row[first] is drawn, so both loops stop by it.
         int end = width;
-        while (end - kSearchGroup > first && allClear(row + end - kSearchGroup, clearLanes))
+        while (end - kSearchGroup > first &&
+               allClear<kZeroClear>(row + end - kSearchGroup, clearLanes))
             end -= kSearchGroup;
         while (row[end - 1] == clear) --end;
         left = std::min(left, first);
@@ -52,6 +58,13 @@ PixelBox drawnBox(const uint32_t* words, int width, int height, int pitch, uint3
     }
     if (right < 0) return {};
     return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+PixelBox drawnBox(const uint32_t* words, int width, int height, int pitch, uint32_t clear) {
+    return clear == 0 ? searchDrawnBox<true>(words, width, height, pitch, clear)
+                      : searchDrawnBox<false>(words, width, height, pitch, clear);
 }
 
 PixelBox drawnBox(const DrawnFrame& frame) {
