@@ -12,14 +12,12 @@
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/screenshot.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "import/importer.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
-#include "scene/mesh.h"
 #include "scene/reader.h"
 
 namespace {
