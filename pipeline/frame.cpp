@@ -42,7 +42,8 @@ void fillWords(uint32_t* words, uint32_t value) {
     std::wmemset(reinterpret_cast<wchar_t*>(words), wchar_t(value), kFramePixels);
 }
 
-bool insideFrame(int16_t x, int16_t y) {
+// Where the points land: columns 1..1199 and rows 1..674, column 0 and row 0 never.
+bool strictlyInsideFrame(int16_t x, int16_t y) {
     return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
 }
 
@@ -54,7 +55,7 @@ bool insideFrame(int16_t x, int16_t y) {
 void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
                uint32_t* pixels) {
     for (int i = 0; i < vertexCount; ++i) {
-        stores.inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
+        stores.inside[i] = strictlyInsideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
         stores.plotted[i] = 0;
     }
     for (int f = 0; f < faceCount; ++f) {

@@ -42,9 +42,6 @@ TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2);
 // transposed (row from x, column from y), top byte 0xFF.
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse);
 
-// The plain line's endpoint test: both points within columns 0..1199 and rows 0..674.
-bool plainLineInside(ScreenPoint a, ScreenPoint b);
-
 // One frame's faces and what they are drawn from.
 struct FrameFaces {
     const ProjectedVertex* vertices;  // this frame's projection, one per mesh vertex
