@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "pipeline/setup.h"
 #include "raster/lines.h"
 #include "scene/mesh.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/rounding.h"
 #include "shading/lightmaps.h"
@@ -28,6 +29,9 @@ struct FrameStores {
 FrameStores stores;
 
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
+
+// Rotation step per frame, one unit in the last place below the float nearest pi/128.
+constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
 
 // The fixed 10-degree turn about x of the built-in shape and the lathe.
 constexpr uint32_t kFixedCosBBits = 0x3F7C1C5Cu;
@@ -149,10 +153,14 @@ ProjectedVertex projectVertex(Float3 v, const FrameParams& params) {
             roundToShort(z), float(z)};
 }
 
+namespace {
+
 void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
                      const FrameParams& params) {
     for (int i = 0; i < count; ++i) out[i] = projectVertex(rotated[i], params);
 }
+
+}  // namespace
 
 void clearFrameBuffers(const FrameParams& params) {
     clearFrame(params.trail);

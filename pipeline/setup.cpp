@@ -7,6 +7,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"  // the store capacities
 #include "shading/lightmaps.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pipeline/setup.h"
+#include "pipeline/frame_testing.h"
 #include "shading/lightmaps.h"
 #include "tests/face_reference.h"
 
