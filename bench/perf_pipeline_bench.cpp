@@ -1,7 +1,8 @@
-// Whole frames of the dense torus (8,232 faces covering about a third of the frame), one
-// turn of the rotation per iteration, with the median frame time of the turn as a
-// counter, beside the pieces every mode pays: the clears and the per-face work without a
-// drawer.
+// Whole frames of every mode on the dense torus (8,232 faces covering about a third of
+// the frame, where the per-face and per-row set-up weighs as much as the pixels) and on
+// the built-in shape, one turn of the rotation per iteration, with the median frame time
+// of the turn as a counter; beside them the pieces every mode pays: the clears and the
+// per-face work without a drawer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <chrono>
 #include <vector>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "pipeline/setup.h"
 #include "raster/lines.h"
 #include "scene/mesh.h"

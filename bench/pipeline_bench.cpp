@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/texcoords.h"

@@ -13,16 +13,17 @@ constexpr uint8_t kNoMarker = 255;
 constexpr uint8_t kAxisMarkerA = 253;
 constexpr uint8_t kAxisMarkerB = 254;
 
-// A panel point: x (signed 16-bit) in the low half, y in the high half.
-using PanelPoint = uint32_t;
+// A panel point: x (signed 16-bit) in the low half, y in the high half, the opposite of a
+// ScreenPoint; a type of its own, so that one cannot be passed for the other.
+enum class PanelPoint : uint32_t {};
 constexpr PanelPoint packPanelPoint(int16_t x, int16_t y) {
-    return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
+    return PanelPoint(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16);
 }
 constexpr int16_t panelX(PanelPoint p) {
-    return int16_t(p & 0xFFFF);
+    return int16_t(uint32_t(p) & 0xFFFF);
 }
 constexpr int16_t panelY(PanelPoint p) {
-    return int16_t(p >> 16);
+    return int16_t(uint32_t(p) >> 16);
 }
 
 // The four control points (ids 0..3) and the two axis points (ids 253, 254).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/rounding.h"
 #include "shading/lightmaps.h"
@@ -29,6 +30,9 @@ FrameStores stores;
 
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
 
+// Rotation step per frame, one unit in the last place below the float nearest pi/128.
+constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
+
 // The fixed 10-degree turn about x of the built-in shape and the lathe.
 constexpr uint32_t kFixedCosBBits = 0x3F7C1C5Cu;
 constexpr uint32_t kFixedSinBBits = 0x3E31D0D4u;
@@ -42,7 +46,8 @@ void fillWords(uint32_t* words, uint32_t value) {
     std::wmemset(reinterpret_cast<wchar_t*>(words), wchar_t(value), kFramePixels);
 }
 
-bool insideFrame(int16_t x, int16_t y) {
+// Where the points land: columns 1..1199 and rows 1..674, column 0 and row 0 never.
+bool strictlyInsideFrame(int16_t x, int16_t y) {
     return x > 0 && x < kFrameWidth && y > 0 && y < kFrameHeight;
 }
 
@@ -54,7 +59,7 @@ bool insideFrame(int16_t x, int16_t y) {
 void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
                uint32_t* pixels) {
     for (int i = 0; i < vertexCount; ++i) {
-        stores.inside[i] = insideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
+        stores.inside[i] = strictlyInsideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
         stores.plotted[i] = 0;
     }
     for (int f = 0; f < faceCount; ++f) {
@@ -147,10 +152,14 @@ ProjectedVertex projectVertex(Float3 v, const FrameParams& params) {
             roundToShort(z), float(z)};
 }
 
+namespace {
+
 void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
                      const FrameParams& params) {
     for (int i = 0; i < count; ++i) out[i] = projectVertex(rotated[i], params);
 }
+
+}  // namespace
 
 void clearFrameBuffers(const FrameParams& params) {
     clearFrame(params.trail);

@@ -1,5 +1,6 @@
-// One frame: clear (or fade), rotate the mesh, project every face and hand it to the
-// current mode's set-up.
+// One frame: clear (or fade), rotate the mesh, project every vertex and draw the faces
+// with the current mode's drawer. The steps one by one, for tests, benchmarks and tools,
+// are in pipeline/frame_testing.h.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,6 @@ struct FrameParams {
     Tilt tilt = Tilt::Tumbling;
 };
 
-// Rotation step per frame, one unit in the last place below the float nearest pi/128.
-constexpr uint32_t kAngleStepBits = 0x3CC90FDAu;
-
 // Draws the frame for params.frameCounter into the frame and depth buffers from the
 // mesh store. Nothing is allocated.
 void renderFrame(const FrameParams& params);
@@ -44,39 +42,6 @@ void resetFrameStores();
 // and the depth buffer set to the mode's clear value.
 void clearFrameBuffers(const FrameParams& params);
 
-// This frame's rotated vertices and normals (one per mesh vertex).
-const Float3* rotatedVertices();
-const Float3* rotatedNormals();
-// What the faces are drawn from: this frame's rotated normals, the mesh's texture
-// coordinates, the maps and the frame and depth buffers.
-DrawSources frameSources();
-
-// The steps of renderFrame, for tests and benchmarks.
-
-// Zeroes the frame buffer, or fades it with one trail pass when the trail is on.
-void clearFrame(bool trail);
 // Fills the depth buffer with 5000.0 in 16.16, or with the float 6000.1 in the
 // float-depth mode.
 void clearDepth(RenderMode mode);
-// The four rotation values of a frame, each rounded to float: angle a from the frame
-// counter, angle b twice a (tumbling) or a fixed 10 degrees.
-struct Rotation {
-    float cosA, sinA, cosB, sinB;
-};
-Rotation frameRotation(uint32_t frameCounter, Tilt tilt);
-// Turns a point about x by b, then about y by a: each coordinate is formed in double and
-// rounded to float once.
-Float3 rotatePoint(Float3 p, const Rotation& r);
-// rotatePoint for `count` points, two coordinates at a time in SSE2 lanes.
-void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r);
-// Projects one rotated point with the frame's scale and offsets.
-ProjectedVertex projectVertex(Float3 rotated, const FrameParams& params);
-// projectVertex for `count` points.
-void projectVertices(const Float3* rotated, ProjectedVertex* out, int count,
-                     const FrameParams& params);
-// This frame's projected vertices (one per mesh vertex).
-const ProjectedVertex* projectedVertices();
-
-// FNV-1a over the frame buffer's and then the depth buffer's words: one number per frame
-// for regression checks.
-uint64_t frameChecksum();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"  // the store capacities
 #include "shading/lightmaps.h"
 
@@ -89,14 +90,9 @@ LineTarget lineTargetOf(RenderTarget target) {
     return {target.pixels, kFrameWidth};
 }
 
-// Column and row read as unsigned 16-bit values, so that a negative one is out of range
-// too.
-bool insideFrame(ScreenPoint p) {
-    return uint16_t(p >> 16) < kFrameWidth && uint16_t(p) < kFrameHeight;
-}
-
+// The plain line is not clipped: it is drawn only between two pixels of the frame.
 void drawSimpleLine(ScreenPoint a, ScreenPoint b, LineTarget lines) {
-    if (!insideFrame(a) || !insideFrame(b)) return;
+    if (!isFramePixel(a) || !isFramePixel(b)) return;
     drawPlainLine(screenX(a), screenY(a), screenX(b), screenY(b), lines);
 }
 
@@ -110,10 +106,6 @@ TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2) {
 
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse) {
     return diffuse[flatTexelIndex(n0, n1, n2)] | kOpaque;
-}
-
-bool plainLineInside(ScreenPoint a, ScreenPoint b) {
-    return insideFrame(a) && insideFrame(b);
 }
 
 namespace {

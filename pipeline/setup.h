@@ -33,18 +33,6 @@ struct DrawSources {
     RenderTarget target;  // the plain line draws into its pixels with the frame's pitch
 };
 
-// The flat modes' colour pieces, exposed so that they can be checked without a drawer.
-
-// The map coordinate of the sum of three normals divided by 3: round(255 s / 3 + 255)
-// per component in double, clamped into 0..511 as mapCoordFromNormal clamps (NaN gives 0).
-TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2);
-// The flat modes' colour: the diffuse texel at the average normal's map coordinate read
-// transposed (row from x, column from y), top byte 0xFF.
-uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse);
-
-// The plain line's endpoint test: both points within columns 0..1199 and rows 0..674.
-bool plainLineInside(ScreenPoint a, ScreenPoint b);
-
 // One frame's faces and what they are drawn from.
 struct FrameFaces {
     const ProjectedVertex* vertices;  // this frame's projection, one per mesh vertex

@@ -42,9 +42,10 @@ struct LineWalk {
     int32_t minorSlope24_8 = 0;  // truncated toward zero
 };
 
-// Column and row compared as unsigned, so that a negative one is out of range too.
+// isFramePixel for a line end, its column tested before its row is read: the face loops
+// test two ends per line.
 template <typename End>
-inline bool insideFrame(const End& e) {
+inline bool endIsFramePixel(const End& e) {
     return uint16_t(e.x) < kFrameWidth && uint16_t(e.y) < kFrameHeight;
 }
 
@@ -57,7 +58,7 @@ inline int32_t increment24_8(int32_t from, int32_t to, const LineWalk& walk) {
 // is drawn: an endpoint outside the frame (lines are never clipped) or a single point.
 template <typename End>
 inline bool planWalk(const End*& a, const End*& b, LineWalk& walk) {
-    if (!insideFrame(*a) || !insideFrame(*b)) return false;
+    if (!endIsFramePixel(*a) || !endIsFramePixel(*b)) return false;
     int32_t dx = b->x - a->x;
     int32_t dy = b->y - a->y;
     // Lines steeper than the diagonal (vertical ones included) step by rows from the
@@ -95,7 +96,7 @@ inline void walkRows(const LineWalk& walk, Pixel pixel) {
     const ptrdiff_t step24_8 = ptrdiff_t(kFrameWidth) * kOne24_8 + walk.minorSlope24_8;
     const ptrdiff_t end24_8 = at24_8 + walk.count * step24_8;
     do {
-        pixel.plot(at24_8 >> 8);
+        pixel.plot(at24_8 >> kFrac24_8);
         at24_8 += step24_8;
     } while (at24_8 != end24_8);
 }
@@ -108,7 +109,7 @@ inline void walkColumns(const LineWalk& walk, Pixel pixel) {
     ptrdiff_t minor24_8 = walk.minor24_8;
     const ptrdiff_t slope24_8 = walk.minorSlope24_8;
     do {
-        pixel.plot(column + (minor24_8 >> 8) * kFrameWidth);
+        pixel.plot(column + (minor24_8 >> kFrac24_8) * kFrameWidth);
         minor24_8 += slope24_8;
     } while (++column != end);
 }
@@ -142,7 +143,7 @@ struct GouraudPixel {
 
     // The floor of each channel, packed to bytes; the fourth lane gives the top byte 0.
     uint32_t colour() const {
-        __m128i whole = _mm_srai_epi32(bgr24_8, 8);
+        __m128i whole = _mm_srai_epi32(bgr24_8, kFrac24_8);
         __m128i words = _mm_packs_epi32(whole, whole);
         __m128i bytes = _mm_packus_epi16(words, words);
         return uint32_t(_mm_cvtsi128_si32(bytes));
@@ -200,10 +201,13 @@ inline uint64_t packUV(int32_t u, int32_t v) {
     const __m128i from = channelLanes(*a);
     // The channel differences times 256 fit in a lane, and their quotients are those of
     // increment24_8.
-    const __m128i change24_8 = _mm_slli_epi32(_mm_sub_epi32(channelLanes(*b), from), 8);
-    GouraudPixel pixel{a->z * kOne24_8,         increment24_8(a->z, b->z, walk),
-                       _mm_slli_epi32(from, 8), divideLanes(change24_8, walk.reciprocal),
-                       target.pixels,           target.depth};
+    const __m128i change24_8 = _mm_slli_epi32(_mm_sub_epi32(channelLanes(*b), from), kFrac24_8);
+    GouraudPixel pixel{a->z * kOne24_8,
+                       increment24_8(a->z, b->z, walk),
+                       _mm_slli_epi32(from, kFrac24_8),
+                       divideLanes(change24_8, walk.reciprocal),
+                       target.pixels,
+                       target.depth};
     walkLine(walk, pixel);
 }
 

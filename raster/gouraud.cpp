@@ -45,7 +45,7 @@ struct ChannelRun {
 // at column 0 is rounded down to a unit like a span end.
 ChannelRun channelRun(int32_t left, int32_t right, const RowRun& run) {
     int32_t step = spanStep(left, right, run.width, kOne24_8);
-    int32_t whole = int32_t(left + ((int64_t(step) * run.clipped) >> 8));
+    int32_t whole = int32_t(left + ((int64_t(step) * run.clipped) >> kFrac24_8));
     return {wrapMul(whole, kOne24_8), step};
 }
 
@@ -62,7 +62,7 @@ GouraudRun gouraudRun(const GouraudEnd& left, const GouraudEnd& right, const Row
 // A 24.8 channel as a byte: its whole part read as unsigned (so a channel a fraction
 // below zero shows as 255) and saturated.
 constexpr uint32_t channelByte(int32_t channel24_8) {
-    return std::min<uint32_t>(uint32_t(channel24_8) >> 8, 255);
+    return std::min<uint32_t>(uint32_t(channel24_8) >> kFrac24_8, 255);
 }
 constexpr uint32_t gouraudPixel(int32_t r24_8, int32_t g24_8, int32_t b24_8) {
     return kOpaque | channelByte(r24_8) << 16 | channelByte(g24_8) << 8 | channelByte(b24_8);
@@ -85,7 +85,7 @@ struct ChannelLanes {
         : value24_8(integerLanes(c.value24_8, c.step24_8)),
           groupStep24_8(integerGroupStep(c.step24_8)) {}
     void advance() { value24_8 = _mm_add_epi32(value24_8, groupStep24_8); }
-    __m128i whole() const { return _mm_srli_epi32(value24_8, 8); }
+    __m128i whole() const { return _mm_srli_epi32(value24_8, kFrac24_8); }
 };
 
 struct GouraudLanes {
@@ -151,8 +151,10 @@ struct GouraudRowLanes {
     __m128i nearer(__m128i stored) const { return nearerInteger(z, stored); }
     __m128i depth() const { return z; }
     __m128i pixels() const {
-        __m128i words01 = _mm_packs_epi32(_mm_srli_epi32(p0, 8), _mm_srli_epi32(p1, 8));
-        __m128i words23 = _mm_packs_epi32(_mm_srli_epi32(p2, 8), _mm_srli_epi32(p3, 8));
+        __m128i words01 =
+            _mm_packs_epi32(_mm_srli_epi32(p0, kFrac24_8), _mm_srli_epi32(p1, kFrac24_8));
+        __m128i words23 =
+            _mm_packs_epi32(_mm_srli_epi32(p2, kFrac24_8), _mm_srli_epi32(p3, kFrac24_8));
         return _mm_or_si128(_mm_packus_epi16(words01, words23), _mm_set1_epi32(int32_t(kOpaque)));
     }
     void advance() {

@@ -21,15 +21,26 @@ constexpr uint32_t kDepthClear16_16 = 0x13880000u;  // 5000.0 in 16.16
 constexpr uint32_t kDepthClearFloat = 0x45BB80CDu;  // 6000.1f
 
 // A projected vertex: signed 16-bit x in the high half, signed 16-bit y in the low half.
-using ScreenPoint = uint32_t;
+// A type of its own, so that neither a bare word nor the side panel's point (x in the low
+// half) can be passed for it; it compiles to the word itself.
+enum class ScreenPoint : uint32_t {};
 constexpr ScreenPoint packScreenPoint(int16_t x, int16_t y) {
-    return uint32_t(uint16_t(x)) << 16 | uint16_t(y);
+    return ScreenPoint(uint32_t(uint16_t(x)) << 16 | uint16_t(y));
 }
 constexpr int16_t screenX(ScreenPoint p) {
-    return int16_t(p >> 16);
+    return int16_t(uint32_t(p) >> 16);
 }
 constexpr int16_t screenY(ScreenPoint p) {
-    return int16_t(p & 0xFFFF);
+    return int16_t(uint32_t(p) & 0xFFFF);
+}
+
+// A pixel of the frame: column 0..1199 and row 0..674. The coordinates are compared as
+// unsigned 16-bit values, so that a negative one is outside too.
+constexpr bool isFramePixel(int16_t x, int16_t y) {
+    return uint16_t(x) < kFrameWidth && uint16_t(y) < kFrameHeight;
+}
+constexpr bool isFramePixel(ScreenPoint p) {
+    return uint16_t(uint32_t(p) >> 16) < kFrameWidth && uint16_t(uint32_t(p)) < kFrameHeight;
 }
 
 // Where the depth-tested drawers write: 1200 x 675 pixels (blue in bits 0..7) and as

@@ -207,7 +207,7 @@ struct LaneEdge : EdgeColumn {
         __m128i lanes24_8;
     };
     static Corner corner(const typename Layout::Vertex& v) {
-        return {v.p, _mm_slli_epi32(Layout::lanes(v), 8)};
+        return {v.p, _mm_slli_epi32(Layout::lanes(v), kFrac24_8)};
     }
     static LaneEdge between(const Corner& from, const Corner& to) {
         int32_t rows = rowsBetween(from, to);

@@ -30,7 +30,7 @@ constexpr int32_t wrapMul(int32_t a, int32_t b) {
 
 // The integer part of a 24.8 value, rounding toward minus infinity.
 constexpr int32_t floor24_8(int32_t value24_8) {
-    return value24_8 >> 8;
+    return value24_8 >> kFrac24_8;
 }
 
 // Orders three vertices by screen y with the exchange sequence: 1-2, then 2-3 and start

@@ -1,4 +1,5 @@
-// Element types shared by the mesh store, its preparation and the frame pipeline.
+// Element types shared by the mesh store, its preparation, the frame pipeline and the
+// drawers' face lists.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,3 @@ struct TexCoord {
 
 // Written after the last vertex and the last face; nothing reads it.
 constexpr uint32_t kEndWord = 0xFFFFFFFFu;
-
-// u in the low half, v in the high half, as the drawers take coordinate pairs.
-constexpr uint32_t packTexCoord(TexCoord t) {
-    return uint32_t(t.u) | uint32_t(t.v) << 16;
-}

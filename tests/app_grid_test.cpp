@@ -13,7 +13,7 @@
 #include "app/startup.h"
 #include "export/area_scale.h"
 #include "lathe/panel.h"
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/reader.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lathe/panel.h"
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
 #include "scene/reader.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "pipeline/setup.h"
 #include "raster/lines.h"
 #include "raster/triangles.h"

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"

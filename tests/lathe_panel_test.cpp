@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "lathe/bezier.h"
 #include "lathe/panel.h"
 #include "raster/lines.h"
 #include "raster/raster.h"
+
+// Panel points pack x low and screen points x high: neither converts to the other, nor a
+// bare word to either.
+static_assert(!std::is_convertible_v<PanelPoint, ScreenPoint> &&
+              !std::is_convertible_v<ScreenPoint, PanelPoint>);
+static_assert(!std::is_convertible_v<uint32_t, PanelPoint> &&
+              !std::is_convertible_v<uint32_t, ScreenPoint>);
 
 namespace {
 

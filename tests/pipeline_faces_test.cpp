@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"

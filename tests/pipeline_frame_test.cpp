@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/rounding.h"
 #include "shading/trail.h"

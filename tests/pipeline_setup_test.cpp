@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pipeline/setup.h"
+#include "pipeline/frame_testing.h"
 #include "shading/lightmaps.h"
 #include "tests/face_reference.h"
 
@@ -162,7 +162,7 @@ TEST(PipelineCorners, TextureCoordinatesPassUnchanged) {
     }
 }
 
-TEST(PipelineSimpleLine, BothEndpointsMustBeInsideTheFrame) {
+TEST(PipelineSimpleLine, BothEndpointsMustBeFramePixels) {
     struct Case {
         int16_t x0, y0, x1, y1;
         bool inside;
@@ -175,7 +175,7 @@ TEST(PipelineSimpleLine, BothEndpointsMustBeInsideTheFrame) {
     for (const Case& c : cases) {
         const ScreenPoint a = packScreenPoint(c.x0, c.y0), b = packScreenPoint(c.x1, c.y1);
         SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
-        EXPECT_EQ(plainLineInside(a, b), c.inside);
+        EXPECT_EQ(isFramePixel(c.x0, c.y0) && isFramePixel(c.x1, c.y1), c.inside);
         EXPECT_EQ(reference::plainLineDrawn(a, b), c.inside);
     }
 }

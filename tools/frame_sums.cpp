@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "tools/scene_fixture.h"
 
 namespace {
