@@ -3,14 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <ctime>
 
-// Declared, not included, so that the modules defining these steps can include this header
-// without including each other.
-struct CommandLine;
-enum class ObjectSource : uint8_t;
-enum class RenderMode : uint8_t;
+#include "app/cli.h"
+#include "app/settings.h"
 
 // Appends the events of a comma-separated LIST: key names (Space Tab F1 .. F8 Plus Minus
 // Up) and mouse events Press@X:Y, Move@X:Y, Release@X:Y in client coordinates, which

@@ -13,9 +13,12 @@ for folder in */; do
 done
 ((${#sources[@]} > 0)) || { echo "include_cycles: no sources below $(pwd)" >&2; exit 1; }
 
-# One "module included-module" pair a line; a module's own header does not count.
+# One "module included-module" pair a line; a module's own header does not count. Nor does
+# a testing header (testing.h, NAME_testing.h): it declares steps of the modules it serves
+# for the tests, and their source files include it only to check their definitions.
 pairs=$(grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+\.h"' "${sources[@]}" |
-    sed -E 's#^([^:]+)\.(h|cpp):.*"([^"]+)\.h".*#\1 \3#' | awk '$1 != $2')
+    sed -E 's#^([^:]+)\.(h|cpp):.*"([^"]+)\.h".*#\1 \3#' |
+    awk '$1 != $2 && $2 !~ /(^|\/|_)testing$/')
 if ! loops=$(tsort <<<"$pairs" 2>&1 >/dev/null); then
     echo "include_cycles: these modules include each other:" >&2
     grep -v 'input contains a loop' <<<"$loops" | sed 's/^tsort: /  /' >&2
