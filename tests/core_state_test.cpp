@@ -1,4 +1,4 @@
-// Every core module's reset against what its stores held when the process started: a test
+// The program's reset against what every core store held when the process started: a test
 // that leaves a store behind changes what the next one sees.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "lathe/panel.h"
 #include "pipeline/frame_testing.h"
 #include "raster/raster.h"
@@ -88,17 +89,6 @@ std::vector<uint64_t> storeHashes() {
 // Taken during dynamic initialisation, before any test has run.
 const std::vector<uint64_t> hashesAtStart = storeHashes();
 
-void resetCore() {
-    resetReader();
-    resetMesh();
-    resetRandom();
-    resetLights();
-    resetLightMaps();
-    resetTextures();
-    resetPanel();
-    resetFrameStores();
-}
-
 }  // namespace
 
 TEST(CoreState, ResetsBringEveryStoreBackToItsProcessStart) {
@@ -121,9 +111,9 @@ TEST(CoreState, ResetsBringEveryStoreBackToItsProcessStart) {
         EXPECT_NE(touched[i], hashesAtStart[i]) << kStores[i].name << " was not touched";
     }
 
-    resetCore();
-    const std::vector<uint64_t> reset = storeHashes();
-    for (std::size_t i = 0; i < reset.size(); ++i) {
-        EXPECT_EQ(reset[i], hashesAtStart[i]) << kStores[i].name;
+    reset();  // the program's one reset, which calls every module's
+    const std::vector<uint64_t> after = storeHashes();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i], hashesAtStart[i]) << kStores[i].name;
     }
 }
