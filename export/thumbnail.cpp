@@ -32,27 +32,43 @@ bool allClear(const uint32_t* group, __m128i clear) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// The first word of row[0, width) that is not clear, or width: whole groups, then word by
+// word inside the first one that holds a drawn word, or after the last whole group.
+template <bool kZeroClear>
+int firstDrawn(const uint32_t* row, int width, uint32_t clear, __m128i clearLanes) {
+    int x = 0;
+    while (x + kSearchGroup <= width && allClear<kZeroClear>(row + x, clearLanes))
+        x += kSearchGroup;
+    while (x < width && row[x] == clear) ++x;
+    return x;
+}
+
+// One past the last word of row[0, width) that is not clear, for a row that holds one: the
+// words after the last whole group, then whole groups from the right, which stop at the
+// latest at the group of the first drawn word, then word by word inside the group found.
+template <bool kZeroClear>
+int endOfDrawn(const uint32_t* row, int width, uint32_t clear, __m128i clearLanes) {
+    const int groupsEnd = width - width % kSearchGroup;
+    for (int end = width; end > groupsEnd; --end) {
+        if (row[end - 1] != clear) return end;
+    }
+    int group = groupsEnd - kSearchGroup;
+    while (allClear<kZeroClear>(row + group, clearLanes)) group -= kSearchGroup;
+    int end = group + kSearchGroup;
+    while (row[end - 1] == clear) --end;
+    return end;
+}
+
 template <bool kZeroClear>
 PixelBox searchDrawnBox(const uint32_t* words, int width, int height, int pitch, uint32_t clear) {
     const __m128i clearLanes = _mm_set1_epi32(int32_t(clear));
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = words + std::size_t(y) * pitch;
-        // Whole groups from the left, then word by word inside the first drawn group (or
-        // the words after the last whole group).
-        int first = 0;
-        while (first + kSearchGroup <= width && allClear<kZeroClear>(row + first, clearLanes))
-            first += kSearchGroup;
-        while (first < width && row[first] == clear) ++first;
+        const int first = firstDrawn<kZeroClear>(row, width, clear, clearLanes);
         if (first == width) continue;
-        // The same from the right; row[first] is drawn, so both loops stop by it.
-        int end = width;
-        while (end - kSearchGroup > first &&
-               allClear<kZeroClear>(row + end - kSearchGroup, clearLanes))
-            end -= kSearchGroup;
-        while (row[end - 1] == clear) --end;
         left = std::min(left, first);
-        right = std::max(right, end - 1);
+        right = std::max(right, endOfDrawn<kZeroClear>(row, width, clear, clearLanes) - 1);
         top = std::min(top, y);
         bottom = y;
     }
