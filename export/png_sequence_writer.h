@@ -14,15 +14,16 @@ class PngSequenceWriter {
     PngSequenceWriter(const PngSequenceWriter&) = delete;
     PngSequenceWriter& operator=(const PngSequenceWriter&) = delete;
 
-    // Takes the pattern (accepted by clipFormatFromPath) and the frames' size; refuses a
-    // scale other than 1. Writes nothing yet.
+    // The calls of a clip writer (ClipWriter keeps them in order), each returning false with
+    // a one-line reason on failure. open: takes the pattern (accepted by clipFormatFromPath)
+    // and the frames' size, refuses a scale other than 1, and writes nothing yet. addFrame:
+    // writes the next frame, numbered from 1, straight to its file. finish: keeps the frames
+    // written, so that abandoning removes nothing from then on. abandon: removes every
+    // frame written, unless finished.
     bool open(const char* pattern, const ClipSettings& settings, char* error,
               std::size_t errorSize);
-    // Writes the next frame, numbered from 1, straight to its file.
     bool addFrame(const uint32_t* pixels, char* error, std::size_t errorSize);
-    // Keeps the frames written: from now on abandoning removes nothing.
     bool finish(char* error, std::size_t errorSize);
-    // Removes every frame written, unless finished.
     void abandon();
 
     int width() const { return settings_.sourceWidth; }

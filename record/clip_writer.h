@@ -16,15 +16,11 @@
 #include "export/png_sequence_writer.h"
 #include "record/ffmpeg_clip_writer.h"
 
-// One clip being written. A clip that is not finished is removed when abandoned or
-// destroyed; a finished one replaces whatever OUT held only once it is complete.
+// One clip being written; not copyable, as neither writer is. A clip that is not finished
+// is removed when abandoned or destroyed; a finished one replaces whatever OUT held only
+// once it is complete.
 class ClipWriter {
    public:
-    ClipWriter() = default;
-    ~ClipWriter() = default;  // an unfinished clip is removed
-    ClipWriter(const ClipWriter&) = delete;
-    ClipWriter& operator=(const ClipWriter&) = delete;
-
     // Abandons any clip begun before, checks the settings, the folder and the encoder, and
     // creates the output. On failure returns false with a one-line reason in `error` and
     // leaves nothing behind.

@@ -27,14 +27,15 @@ class FfmpegClipWriter {
     FfmpegClipWriter(const FfmpegClipWriter&) = delete;
     FfmpegClipWriter& operator=(const FfmpegClipWriter&) = delete;
 
-    // For settings.format Mp4, Webm or Gif: checks the encoder, creates the temporary file
-    // and writes the container's header. On failure returns false with a one-line reason.
+    // ClipWriter's calls, in the order it keeps (record/clip_writer.h), each returning false
+    // with a one-line reason on failure. open, for Mp4, Webm or Gif: checks the encoder,
+    // creates the temporary file and writes the container's header. addFrame: converts and
+    // encodes one frame of the source size. finish: drains the encoders, completes the file
+    // and moves it into place. abandon: frees the encoders and removes the temporary file,
+    // unless finished.
     bool open(const char* path, const ClipSettings& settings, char* error, std::size_t errorSize);
-    // Converts and encodes one frame of the source size.
     bool addFrame(const uint32_t* pixels, char* error, std::size_t errorSize);
-    // Drains the encoders, completes the file and moves it into place.
     bool finish(char* error, std::size_t errorSize);
-    // Frees the encoders and removes the temporary file, unless finished.
     void abandon();
 
     int width() const { return width_; }

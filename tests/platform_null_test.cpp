@@ -6,29 +6,16 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/window_image_fixture.h"
 
 namespace {
 
 using platform::kWindowHeight;
 using platform::kWindowWidth;
 
-constexpr uint32_t kGrey = 0x00C0C0C0;
-constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kBlack = 0x00000000;
 
-class NullPlatform : public testing::Test {
-   protected:
-    void SetUp() override {
-        char error[256] = "";
-        ASSERT_TRUE(platform::openWindow("test", true, error, sizeof error)) << error;
-        image = platform::windowImage();
-        ASSERT_NE(image, nullptr);
-    }
-    void TearDown() override { platform::closeWindow(); }
-    uint32_t at(int32_t x, int32_t y) const { return image[y * kWindowWidth + x]; }
-
-    const uint32_t* image = nullptr;
-};
+using NullPlatform = WindowImageTest;
 
 TEST_F(NullPlatform, OpensOnceGreyAndClosesToNoImage) {
     EXPECT_EQ(at(0, 0), kGrey);
