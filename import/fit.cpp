@@ -103,24 +103,24 @@ bool reduce(const std::vector<Float3>& positions, const std::vector<uint32_t>& s
 }  // namespace
 
 uint32_t weldPositions(std::vector<Float3>& positions, std::vector<uint32_t>& triangles) {
-    // The finite positions with -0 made +0 (adding +0 does that), so that bit-equal keys
-    // mean equal points; `keyOf` maps each position to its key, kUnused when not finite.
-    std::vector<Float3> keys;
-    keys.reserve(positions.size());
+    // The finite positions move to the front in their order, -0 made +0 (adding +0 does
+    // that), so that bit-equal ones are equal points; keyOf[v] is where position v went,
+    // kUnused when it is not finite.
     std::vector<uint32_t> keyOf(positions.size(), kUnused);
+    std::size_t keys = 0;
     for (std::size_t v = 0; v < positions.size(); ++v) {
-        if (!finite(positions[v])) continue;
-        keyOf[v] = uint32_t(keys.size());
-        keys.push_back({positions[v].x + 0.0f, positions[v].y + 0.0f, positions[v].z + 0.0f});
+        const Float3 p = positions[v];
+        if (!finite(p)) continue;
+        keyOf[v] = uint32_t(keys);
+        positions[keys++] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
     }
     // Without an index list the remap numbers the distinct keys in the order first met.
     static_assert(sizeof(Float3) == 12, "keys are compared as their bytes: no padding");
-    std::vector<uint32_t> remap(keys.size());
+    std::vector<uint32_t> remap(keys);
     const std::size_t distinct = meshopt_generateVertexRemap(
-        remap.data(), nullptr, keys.size(), keys.data(), keys.size(), sizeof(Float3));
+        remap.data(), nullptr, keys, positions.data(), keys, sizeof(Float3));
     std::vector<Float3> welded(distinct);
-    meshopt_remapVertexBuffer(welded.data(), keys.data(), keys.size(), sizeof(Float3),
-                              remap.data());
+    meshopt_remapVertexBuffer(welded.data(), positions.data(), keys, sizeof(Float3), remap.data());
     for (uint32_t& k : keyOf) {
         if (k != kUnused) k = remap[k];
     }
