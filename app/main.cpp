@@ -9,6 +9,9 @@
 #include "app/cli.h"
 #include "app/run.h"
 #include "app/thumbnail_mode.h"
+#ifdef QUINTARRA_RECORDER
+#include "record/record.h"
+#endif
 
 #ifndef QUINTARRA_VERSION
 #define QUINTARRA_VERSION "unknown"

@@ -9,9 +9,6 @@
 // Headless: start-up, the scripted events, N frames, then the window image (and the frame
 // buffer) written as PNG. Returns the exit code.
 int runSnapshot(const CommandLine& commandLine);
-// Headless: start-up, the scripted events, N frames encoded into a clip as they are drawn,
-// with progress on stderr. Returns the exit code.
-int runRecord(const CommandLine& commandLine);
 // Loads the command line's model as every mode does (3DS reader or importer, --fit); on
 // failure says why on stderr and returns false, for the headless modes' exit code 1.
 bool readModelOrSay(const CommandLine& commandLine);

@@ -3,29 +3,10 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 
 namespace {
-
-struct PositionKey {
-    uint32_t x, y, z;
-    bool operator==(const PositionKey&) const = default;
-};
-
-// Adding +0 turns -0 into +0, so both weld together.
-PositionKey keyOf(const Float3& p) {
-    return {std::bit_cast<uint32_t>(p.x + 0.0f), std::bit_cast<uint32_t>(p.y + 0.0f),
-            std::bit_cast<uint32_t>(p.z + 0.0f)};
-}
-
-uint32_t hashOf(const PositionKey& k) {
-    uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) ^ k.y * 0xC2B2AE3D27D4EB4Full;
-    h ^= (h >> 31) ^ k.z * 0x165667B19E3779F9ull;
-    return uint32_t(h ^ (h >> 32));
-}
 
 bool finite(const Float3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -122,30 +103,32 @@ bool reduce(const std::vector<Float3>& positions, const std::vector<uint32_t>& s
 }  // namespace
 
 uint32_t weldPositions(std::vector<Float3>& positions, std::vector<uint32_t>& triangles) {
-    std::size_t slots = 16;
-    while (slots < positions.size() * 2) slots *= 2;
-    std::vector<uint32_t> table(slots, kUnused);
-    std::vector<uint32_t> remap(positions.size(), kUnused);
-    std::vector<Float3> welded;
-    welded.reserve(positions.size());
+    // The finite positions move to the front in their order, -0 made +0 (adding +0 does
+    // that), so that bit-equal ones are equal points; keyOf[v] is where position v went,
+    // kUnused when it is not finite.
+    std::vector<uint32_t> keyOf(positions.size(), kUnused);
+    std::size_t keys = 0;
     for (std::size_t v = 0; v < positions.size(); ++v) {
-        if (!finite(positions[v])) continue;
-        const PositionKey key = keyOf(positions[v]);
-        std::size_t slot = hashOf(key) & (slots - 1);
-        while (table[slot] != kUnused && !(keyOf(welded[table[slot]]) == key)) {
-            slot = (slot + 1) & (slots - 1);
-        }
-        if (table[slot] == kUnused) {
-            table[slot] = uint32_t(welded.size());
-            welded.push_back({positions[v].x + 0.0f, positions[v].y + 0.0f, positions[v].z + 0.0f});
-        }
-        remap[v] = table[slot];
+        const Float3 p = positions[v];
+        if (!finite(p)) continue;
+        keyOf[v] = uint32_t(keys);
+        positions[keys++] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+    }
+    // Without an index list the remap numbers the distinct keys in the order first met.
+    static_assert(sizeof(Float3) == 12, "keys are compared as their bytes: no padding");
+    std::vector<uint32_t> remap(keys);
+    const std::size_t distinct = meshopt_generateVertexRemap(
+        remap.data(), nullptr, keys, positions.data(), keys, sizeof(Float3));
+    std::vector<Float3> welded(distinct);
+    meshopt_remapVertexBuffer(welded.data(), positions.data(), keys, sizeof(Float3), remap.data());
+    for (uint32_t& k : keyOf) {
+        if (k != kUnused) k = remap[k];
     }
     uint32_t dropped = 0;
     std::size_t kept = 0;
     for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        const uint32_t a = remap[triangles[t]], b = remap[triangles[t + 1]],
-                       c = remap[triangles[t + 2]];
+        const uint32_t a = keyOf[triangles[t]], b = keyOf[triangles[t + 1]],
+                       c = keyOf[triangles[t + 2]];
         if (a == kUnused || b == kUnused || c == kUnused) {
             ++dropped;
             continue;

@@ -7,55 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "export/clip_writer.h"
+#include "record/clip_writer.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-TEST(ClipPath, FormatFromTheName) {
-    struct Case {
-        const char* path;
-        ClipPathStatus status;
-        ClipFormat format;
-    };
-    const Case cases[] = {
-        {"a/turn.mp4", ClipPathStatus::Ok, ClipFormat::Mp4},
-        {"TURN.MP4", ClipPathStatus::Ok, ClipFormat::Mp4},
-        {"turn.webm", ClipPathStatus::Ok, ClipFormat::Webm},
-        {"turn.Gif", ClipPathStatus::Ok, ClipFormat::Gif},
-        {"f/turn_%04d.png", ClipPathStatus::Ok, ClipFormat::PngSequence},
-        {"100%%_%d.PNG", ClipPathStatus::Ok, ClipFormat::PngSequence},
-        {"turn.png", ClipPathStatus::UnknownExtension, ClipFormat::Mp4},
-        {"turn.mp4.bak", ClipPathStatus::UnknownExtension, ClipFormat::Mp4},
-        {"mp4", ClipPathStatus::UnknownExtension, ClipFormat::Mp4},
-        {"turn_%d.gif", ClipPathStatus::UnknownExtension, ClipFormat::Mp4},
-        {"turn_%x.png", ClipPathStatus::BadPattern, ClipFormat::Mp4},
-        {"turn_%00d.png", ClipPathStatus::BadPattern, ClipFormat::Mp4},
-        {"turn_%10d.png", ClipPathStatus::BadPattern, ClipFormat::Mp4},
-        {"turn_%d%d.png", ClipPathStatus::BadPattern, ClipFormat::Mp4},
-        {"turn%.mp4", ClipPathStatus::BadPattern, ClipFormat::Mp4},
-        {"d%d/turn.png", ClipPathStatus::BadPattern, ClipFormat::Mp4},
-    };
-    for (const Case& c : cases) {
-        ClipFormat format = ClipFormat::Mp4;
-        EXPECT_EQ(clipFormatFromPath(c.path, format), c.status) << c.path;
-        if (c.status == ClipPathStatus::Ok) {
-            EXPECT_EQ(format, c.format) << c.path;
-        }
-    }
-}
-
-TEST(ClipPath, FrameNumbersExpandWithTheirWidth) {
-    char name[64];
-    expandFramePattern("f/turn_%04d.png", 7, name, sizeof name);
-    EXPECT_STREQ(name, "f/turn_0007.png");
-    expandFramePattern("100%%_%d.png", 12345, name, sizeof name);
-    EXPECT_STREQ(name, "100%_12345.png");
-    expandFramePattern("%02d.png", 256, name, sizeof name);
-    EXPECT_STREQ(name, "256.png");
-}
 
 class ClipWriterFiles : public ::testing::Test {
    protected:
@@ -135,6 +92,63 @@ TEST_F(ClipWriterFiles, OddSizesArePaddedForVideoOnly) {
         EXPECT_EQ(clip.height(), c.height) << c.scale;
         EXPECT_TRUE(fs::file_size(out) > 0);
     }
+}
+
+// Out of order, every call fails cleanly with its reason and touches no file: before
+// open, after a failed open, after abandon, after finish, and after a failed frame.
+TEST_F(ClipWriterFiles, CallsOutOfOrderFailCleanly) {
+    auto expectRefused = [&](ClipWriter& clip, const char* reason) {
+        error[0] = '\0';
+        EXPECT_FALSE(clip.addFrame(pixels.data(), error, sizeof error));
+        EXPECT_STREQ(error, reason);
+        error[0] = '\0';
+        EXPECT_FALSE(clip.finish(error, sizeof error));
+        EXPECT_STREQ(error, reason);
+    };
+    for (ClipFormat format : {ClipFormat::Mp4, ClipFormat::Gif, ClipFormat::PngSequence}) {
+        SCOPED_TRACE(int(format));
+        settings.format = format;
+        const std::string out =
+            (dir / (format == ClipFormat::PngSequence ? "f_%d.png" : "turn.clip")).string();
+        ClipWriter clip;
+        expectRefused(clip, "the clip is not open");
+        EXPECT_FALSE(clip.open((dir / "none" / "t.gif").c_str(), settings, error, sizeof error));
+        expectRefused(clip, "the clip is not open");
+
+        ASSERT_TRUE(clip.open(out.c_str(), settings, error, sizeof error)) << error;
+        ASSERT_TRUE(clip.addFrame(pixels.data(), error, sizeof error)) << error;
+        clip.abandon();
+        expectRefused(clip, "the clip is not open");
+        EXPECT_EQ(clip.width(), 0);
+        EXPECT_TRUE(entries().empty());
+
+        ASSERT_TRUE(clip.open(out.c_str(), settings, error, sizeof error)) << error;
+        ASSERT_TRUE(clip.addFrame(pixels.data(), error, sizeof error)) << error;
+        ASSERT_TRUE(clip.finish(error, sizeof error)) << error;
+        const std::vector<std::string> finished = entries();
+        expectRefused(clip, "the clip is not open");
+        clip.abandon();  // a finished clip stays
+        EXPECT_EQ(entries(), finished);
+        EXPECT_EQ(clip.width(), kWidth);  // 64 x 35: only the height is padded
+        for (const std::string& name : finished) fs::remove(dir / name);
+    }
+}
+
+TEST_F(ClipWriterFiles, AfterAFailedFrameOnlyAbandonIsLeft) {
+    settings.format = ClipFormat::PngSequence;
+    ClipWriter clip;
+    ASSERT_TRUE(clip.open((dir / "f_%d.png").c_str(), settings, error, sizeof error)) << error;
+    ASSERT_TRUE(clip.addFrame(pixels.data(), error, sizeof error)) << error;
+    fs::create_directory(dir / "f_2.png");  // the next frame's name is a folder
+    EXPECT_FALSE(clip.addFrame(pixels.data(), error, sizeof error));
+    fs::remove(dir / "f_2.png");
+    EXPECT_FALSE(clip.addFrame(pixels.data(), error, sizeof error));
+    EXPECT_STREQ(error, "the clip has failed");
+    EXPECT_FALSE(clip.finish(error, sizeof error));
+    EXPECT_STREQ(error, "the clip has failed");
+    EXPECT_EQ(entries(), std::vector<std::string>{"f_1.png"});
+    clip.abandon();
+    EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

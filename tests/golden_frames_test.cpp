@@ -4,16 +4,19 @@
 // Every centred mesh is scaled by the processor's reciprocal estimate, whose bits differ
 // between processor makers, so the checksums are recorded per estimate: a machine whose
 // estimate matches no recorded set skips, printing the set to record once its frames
-// have been looked at.
+// have been looked at. A frame that differs is written as a PNG into the tests' output
+// folder, named with the checksum it should have had.
 #include <emmintrin.h>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 
+#include "export/png_writer.h"
 #include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
@@ -56,12 +59,47 @@ constexpr GoldenSet kGoldens[] = {
       0x4dbfa603900413cbull, 0x205d4b723a66eea5ull}},
 };
 
-void checksumsOfEveryMode(Tilt tilt, uint32_t frame, uint64_t out[kRenderModeCount]) {
-    FrameParams params{.frameCounter = frame, .tilt = tilt};
+const GoldenSet* goldenSetFor(uint64_t fingerprint) {
+    for (const GoldenSet& set : kGoldens) {
+        if (set.fingerprint == fingerprint) return &set;
+    }
+    return nullptr;
+}
+
+// The frame buffer as it is now, as a PNG in the tests' output folder; returns its path,
+// or why it could not be written.
+std::string writeDifferingFrame(const char* source, int mode, uint64_t expected) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::create_directories(QUINTARRA_TEST_OUTPUT_DIR, ignored);
+    char name[128];
+    std::snprintf(name, sizeof name, "golden_%s_mode%02d_expected_%016" PRIx64 ".png", source, mode,
+                  expected);
+    const std::string path = (fs::path(QUINTARRA_TEST_OUTPUT_DIR) / name).string();
+    char error[256] = "";
+    if (!writePng(path.c_str(), frameBuffer(), kFrameWidth, kFrameHeight, kFrameWidth, error,
+                  sizeof error)) {
+        return "(no image: " + path + ": " + error + ")";
+    }
+    return path;
+}
+
+// Draws every mode of the mesh in the store and checks each frame against `expected`
+// (when there is a recorded set); the checksums go to `out`.
+void checkEveryMode(const char* source, Tilt tilt, uint32_t frame, const uint64_t* expected,
+                    uint64_t out[kRenderModeCount]) {
+    FrameParams params;
+    params.tilt = tilt;
+    params.frameCounter = frame;
     for (int m = 0; m < kRenderModeCount; ++m) {
         params.mode = RenderMode(m);
         renderFrame(params);
         out[m] = frameChecksum();
+        if (expected != nullptr && out[m] != expected[m]) {
+            ADD_FAILURE() << source << ", mode " << m << ": checksum 0x" << std::hex << out[m]
+                          << ", expected 0x" << expected[m] << "; the frame is "
+                          << writeDifferingFrame(source, m, expected[m]);
+        }
     }
 }
 
@@ -78,29 +116,22 @@ std::string asTableRow(const uint64_t sums[kRenderModeCount]) {
 }  // namespace
 
 TEST(GoldenFrames, EveryModeMatchesTheRecordedChecksums) {
+    const uint64_t fingerprint = reciprocalFingerprint();
+    const GoldenSet* set = goldenSetFor(fingerprint);
     fixture::prepareStartShading();
-    uint64_t builtIn[kRenderModeCount], knot[kRenderModeCount] = {};
+    uint64_t builtIn[kRenderModeCount], knot[kRenderModeCount];
     loadBuiltInShape();
     prepareMesh();
     computeTexCoords(false);
-    checksumsOfEveryMode(Tilt::Fixed, 40, builtIn);
+    checkEveryMode("built-in_shape", Tilt::Fixed, 40, set ? set->builtIn : nullptr, builtIn);
 
-    bool haveKnot = readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds") == ReadStatus::Ok;
-    ASSERT_TRUE(haveKnot);
+    ASSERT_EQ(readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"), ReadStatus::Ok);
     parseModelBuffer(meshForWriting());
     prepareMesh();
     computeTexCoords(false);
-    checksumsOfEveryMode(Tilt::Tumbling, 100, knot);
+    checkEveryMode("torus_knot", Tilt::Tumbling, 100, set ? set->knot : nullptr, knot);
 
-    uint64_t fingerprint = reciprocalFingerprint();
-    for (const GoldenSet& set : kGoldens) {
-        if (set.fingerprint != fingerprint) continue;
-        for (int m = 0; m < kRenderModeCount; ++m) {
-            EXPECT_EQ(builtIn[m], set.builtIn[m]) << "built-in shape, mode " << m;
-            EXPECT_EQ(knot[m], set.knot[m]) << "torus knot, mode " << m;
-        }
-        return;
-    }
+    if (set != nullptr) return;
     GTEST_SKIP() << "no checksums recorded for reciprocal estimate 0x" << std::hex << fingerprint
                  << "; after looking at the frames, record:\n{0x" << fingerprint << "ull,\n "
                  << asTableRow(builtIn) << ",\n " << asTableRow(knot) << "},";

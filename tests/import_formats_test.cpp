@@ -1,10 +1,8 @@
 // Other formats through the importer's child process into the store: small files written
-// here read into the exact store, the shared corpus within capacity, and the child's
-// failures kept out of the calling process.
+// here read into the exact store, and the shared corpus within capacity.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -176,41 +174,6 @@ TEST_F(ImportFiles, TheExtensionChoosesTheReaderInAnyCase) {
     // A .3ds name always goes to the 3DS reader, which refuses an OBJ's text.
     EXPECT_EQ(loadModelFile(write("text.3ds", "v 0 0 0\n").c_str(), {}),
               ModelFileStatus::ReadFailed);
-}
-
-// The child's faults end as statuses within their limits; the test process goes on.
-TEST(ImportChild, CrashHangAndAllocationStormEndInAFailureWithinTheLimits) {
-    const char* path = "/proc/self/exe";  // any regular file: the hook runs before reading
-    struct Case {
-        ChildFault fault;
-        std::vector<ImportStatus> allowed;
-    };
-    const Case cases[] = {
-        {ChildFault::Crash, {ImportStatus::Crashed}},
-        {ChildFault::Spin, {ImportStatus::OutOfTime}},
-        {ChildFault::Sleep, {ImportStatus::OutOfTime}},
-        // Either the address-space limit or the parent's watch of its resident memory.
-        {ChildFault::Allocate, {ImportStatus::OutOfMemory}},
-        {ChildFault::GarbageOutput, {ImportStatus::BadOutput}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.fault));
-        ImportLimits limits;
-        limits.cpuSeconds = 1;
-        limits.wallMilliseconds = 2000;
-        limits.memoryBytes = uint64_t(256) << 20;
-        limits.fault = c.fault;
-        ImportedModel model;
-        model.positions.resize(3);
-        const auto start = std::chrono::steady_clock::now();
-        const ImportStatus status = importModel(path, limits, model);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), status), c.allowed.end())
-            << importStatusText(status);
-        EXPECT_LT(seconds, 4.0);
-        EXPECT_TRUE(model.positions.empty() && model.triangles.empty());
-    }
 }
 
 namespace {

@@ -6,30 +6,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/window_image_fixture.h"
 
 namespace {
 
 using platform::kWindowHeight;
 using platform::kWindowWidth;
 using platform::Rect;
-
-constexpr uint32_t kGrey = 0x00C0C0C0;
-constexpr uint32_t kWhite = 0x00FFFFFF;
-
-class WindowImageTest : public testing::Test {
-   protected:
-    void SetUp() override {
-        char error[256] = "";
-        ASSERT_TRUE(platform::openWindow("Quintarra test", true, error, sizeof error)) << error;
-        image = platform::windowImage();
-        ASSERT_NE(image, nullptr);
-    }
-    void TearDown() override { platform::closeWindow(); }
-
-    uint32_t at(int32_t x, int32_t y) const { return image[y * kWindowWidth + x]; }
-
-    const uint32_t* image = nullptr;
-};
 
 // Every pixel different from the background, as a bounding box.
 struct Box {

@@ -1,3 +1,5 @@
+#include "record/record.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,9 +10,9 @@
 #include "app/progress.h"
 #include "app/run.h"
 #include "app/stopwatch.h"
-#include "export/clip_writer.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
+#include "record/clip_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "export/palette_lanes.h"
+#include "record/palette_lanes.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
