@@ -204,6 +204,9 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
         }
         if (arg == "--thumbnail") {
             if (!chooseMode(RunMode::Thumbnail, arg)) return false;
+            // As the usage writes it (and the thumbnailer entry calls it), --fit may come
+            // between the option and its values.
+            for (; i + 1 < argc && std::string_view(argv[i + 1]) == "--fit"; ++i) out.fit = true;
             if (i + 3 >= argc)
                 return fail(error, errorSize, "missing MODEL OUT.png SIZE after", arg);
             long size;

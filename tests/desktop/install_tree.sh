@@ -45,6 +45,16 @@ head -1 "$thumbnailer" | grep -qx '\[Thumbnailer Entry\]' || fail "thumbnailer g
 grep -qx "Exec=$PREFIX/bin/quintarra --thumbnail --fit %i %o %s" "$thumbnailer" ||
     fail "thumbnailer Exec: $(grep ^Exec "$thumbnailer")"
 grep -q '^MimeType=image/x-3ds;' "$thumbnailer" || fail "thumbnailer types: $(grep ^MimeType "$thumbnailer")"
+# The entry's command as a file manager runs it, %i %o %s filled in.
+command=$(sed -n 's/^Exec=//p' "$thumbnailer")
+command=${command//%i/$(dirname "$0")/../../examples/torus_knot.3ds}
+command=${command//%o/$PREFIX/preview.png}
+command=${command//%s/96}
+(unset DISPLAY WAYLAND_DISPLAY && sh -c "$command") 2>"$PREFIX/preview.err" ||
+    fail "the thumbnailer entry's command fails: $(cat "$PREFIX/preview.err")"
+[ "$(identify -format '%m %wx%h' "$PREFIX/preview.png")" = "PNG 96x96" ] ||
+    fail "the thumbnailer entry's command wrote no 96 px preview"
+rm -f "$PREFIX/preview.png" "$PREFIX/preview.err"
 # Both entries name the same types, each one the system's database or ours defines.
 [ "$(grep ^MimeType= "$desktop")" = "$(grep ^MimeType= "$thumbnailer")" ] ||
     fail "the entries name different types"
