@@ -234,7 +234,10 @@ struct ClipWriter::State {
         sws_freeContext(scaler);
         sws_freeContext(converter);
         scaler = converter = nullptr;
-        if (palettes) timings.convertSeconds += palettes->busySeconds();
+        if (palettes) {
+            timings.paletteSeconds += palettes->busySeconds();
+            timings.paletteThreads = palettes->laneCount();
+        }
         palettes.reset();
     }
 
@@ -262,7 +265,11 @@ struct ClipWriter::State {
 
     // Encodes the oldest frame the palette lanes hold, waiting for it.
     bool encodeOldestPalette(char* error, std::size_t errorSize) {
-        AVFrame* paletted = palettes->take(error, errorSize);
+        AVFrame* paletted;
+        {
+            StageTimer timer(timings.convertSeconds);
+            paletted = palettes->take(error, errorSize);
+        }
         if (!paletted) return false;
         bool ok = encode(paletted, error, errorSize);
         av_frame_free(&paletted);
