@@ -75,8 +75,15 @@ page=$(MANWIDTH=80 man -l "$PREFIX/share/man/man1/quintarra.1" 2>"$PREFIX/man.er
 for section in NAME SYNOPSIS OPTIONS KEYS 'EXIT STATUS' FILES; do
     grep -q "^$section" <<<"$page" || fail "the manual page has no $section section"
 done
-for item in --thumbnail --snapshot --record --grid F8 F12 Escape XDG_PICTURES_DIR; do
+for item in --thumbnail --snapshot --record --grid XDG_PICTURES_DIR quintarra.xml; do
     grep -q -- "$item" <<<"$page" || fail "the manual page does not mention $item"
+done
+# Every key of the window, in the manual page's KEYS and in --help.
+keys=$(sed -n '/^KEYS/,/^EXIT STATUS/p' <<<"$page")
+usage=$("$PREFIX/bin/quintarra" --help)
+for key in Space F1 F2 F3 F4 F5 F6 F7 F8 F12 Tab 'keypad +' 'keypad -' mouse 'drop a file' Escape; do
+    grep -qw -- "$key" <<<"$keys" || fail "the manual page's KEYS has no $key"
+    grep -qw -- "$key" <<<"$usage" || fail "--help does not name the key $key"
 done
 
 "$PREFIX/bin/quintarra" --version | grep -q '^quintarra ' || fail "the installed program does not run"
