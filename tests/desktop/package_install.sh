@@ -28,9 +28,12 @@ if ! command -v mmdebstrap >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap \
         >/dev/null 2>&1 || skip "mmdebstrap is not installed and cannot be"
 fi
-sources=/etc/apt/sources.list.d/debian.sources
-[ -f "$sources" ] || sources=/etc/apt/sources.list
-[ -f "$sources" ] || skip "no apt sources to make the root from"
+# The root takes this system's apt sources, in either of apt's two formats.
+sources=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -s "$file" ] && sources+=("$file")
+done
+[ ${#sources[@]} -gt 0 ] || skip "no apt sources to make the root from"
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quintarra/package-test
 mkdir -p "$cache/archives" "$cache/lists" || skip "cannot make the cache $cache"
@@ -41,7 +44,7 @@ base=$cache/bookworm-minbase.tar
 start=$(date +%s)
 if [ ! -s "$base" ]; then
     echo "package_install: making a minimal Debian 12 root (kept in $cache)"
-    mmdebstrap --quiet --variant=minbase bookworm "$cache/new.tar" "$sources" </dev/null \
+    mmdebstrap --quiet --variant=minbase bookworm "$cache/new.tar" "${sources[@]}" </dev/null \
         >"$cache/mmdebstrap.log" 2>&1 ||
         skip "cannot make a Debian root: $(tail -1 "$cache/mmdebstrap.log")"
     mv "$cache/new.tar" "$base"
