@@ -24,6 +24,9 @@ fail() {
 }
 [ -f "$DEB" ] || fail "no package $1"
 [ "$(id -u)" = 0 ] || skip "needs root, to make a Debian root and enter it"
+# Its mounts stay in a namespace of their own, which a chroot (whose / is no mount) cannot give.
+unshare --mount --propagation private true 2>/dev/null ||
+    skip "cannot make a private mount namespace here (inside a chroot?)"
 if ! command -v mmdebstrap >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap \
         >/dev/null 2>&1 || skip "mmdebstrap is not installed and cannot be"
@@ -165,6 +168,5 @@ unshare --mount --propagation private bash -c '
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash /tmp/check/run.sh </dev/null
 ' _ "$root" "$cache"
-code=$?
-[ "$code" = 0 ] || exit 1
+[ $? = 0 ] || exit 1
 echo "ok (package_install): root in $((made - start)) s, whole run $(($(date +%s) - start)) s"
