@@ -13,17 +13,18 @@ using platform::EventType;
 using platform::Key;
 
 const char kUsage[] =
-    "usage: quintarra [--fit] [MODEL.3ds]\n"
+    "usage: quintarra [--fit] [MODEL]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit] [MODEL.3ds]\n"
+    "                 [--seed S] [--grid] [--fit] [MODEL]\n"
     "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit] [MODEL.3ds]\n"
-    "       quintarra --info [--fit] MODEL.3ds\n"
-    "       quintarra --bench [--frames N] [--keys LIST] [--fit] [MODEL.3ds]\n"
+    "                 [--seed S] [--grid] [--fit] [MODEL]\n"
+    "       quintarra --info [--fit] MODEL\n"
+    "       quintarra --bench [--frames N] [--keys LIST] [--fit] [MODEL]\n"
     "       quintarra --thumbnail [--fit] MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (always fitted into\n"
-    "       the store); --fit also fits a .3ds file larger than the store\n"
+    "       the store); --fit also fits a .3ds file larger than the store. Without MODEL\n"
+    "       the window asks for one in the open dialog.\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
     "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
     "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
@@ -35,8 +36,22 @@ const char kUsage[] =
     "      frame, numbered from 1. --scale K (0.1..1, e.g. 0.5) shrinks video and GIF frames.\n"
     "--grid: all fourteen techniques side by side, as F8 shows them\n"
     "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display)\n"
-    "In the window, F12 saves the window image as quintarra-YYYYMMDD-HHMMSS.png in the\n"
-    "Pictures folder (the home folder when there is none).\n";
+    "Keys in the window:\n"
+    "  Space         next technique (in the grid view: the outline moves on)\n"
+    "  F1            fading trail of earlier frames on / off\n"
+    "  F2            next object: the model, the built-in shape, the tetrahedron, the lathe\n"
+    "  F3, keypad +  zoom in\n"
+    "  F4, keypad -  zoom out\n"
+    "  F5            planar / spherical texture coordinates\n"
+    "  F6            height map from noise / from the texture's brightness\n"
+    "  F7            striped / wireframe texture\n"
+    "  F8            grid view of all fourteen techniques on / off\n"
+    "  F12           save the window image as quintarra-YYYYMMDD-HHMMSS.png in the Pictures\n"
+    "                folder (the home folder when there is none)\n"
+    "  Tab           three new random lights\n"
+    "  mouse         with the lathe shown, drag its red control points or cyan axis points\n"
+    "  drop a file   open it as the model\n"
+    "  Escape        quit\n";
 
 namespace {
 struct KeyName {
@@ -206,6 +221,9 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
         }
         if (arg == "--thumbnail") {
             if (!chooseMode(RunMode::Thumbnail, arg)) return false;
+            // As the usage writes it (and the thumbnailer entry calls it), --fit may come
+            // between the option and its values.
+            for (; i + 1 < argc && std::string_view(argv[i + 1]) == "--fit"; ++i) out.fit = true;
             if (i + 3 >= argc)
                 return fail(error, errorSize, "missing MODEL OUT.png SIZE after", arg);
             long size;

@@ -16,10 +16,13 @@ struct ClipSettings {
     const char* encoder = nullptr;  // another encoder of the format's container, or the usual
 };
 
-// Seconds spent, summed over the frames so far.
+// Seconds the calling thread spent in each stage, summed over the frames so far, and the
+// palette threads' own time, which runs beside it (so it is not part of its wall time).
 struct ClipTimings {
-    double convertSeconds = 0;  // scaling, colour conversion, GIF palettes and dithering
+    double convertSeconds = 0;  // scaling, colour conversion; for GIF, waiting for palettes
     double encodeSeconds = 0;   // compression, muxing and writing
+    double paletteSeconds = 0;  // GIF palettes and dithering, summed over the palette threads
+    int paletteThreads = 0;     // known once the clip is finished
 };
 
 // Adds the time between its construction and its destruction to one of the timings.

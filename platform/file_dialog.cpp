@@ -17,7 +17,7 @@ void addFilter(GtkFileChooser* chooser, const char* name, const char* pattern) {
 }
 
 // "All models": .3ds and every pattern given, each in any case.
-void addModelsFilter(GtkFileChooser* chooser, const char* const* patterns) {
+GtkFileFilter* addModelsFilter(GtkFileChooser* chooser, const char* const* patterns) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, "All models");
     gtk_file_filter_add_pattern(filter, "*.[3][dD][sS]");
@@ -40,11 +40,22 @@ void addModelsFilter(GtkFileChooser* chooser, const char* const* patterns) {
         gtk_file_filter_add_pattern(filter, anyCase);
     }
     gtk_file_chooser_add_filter(chooser, filter);
+    return filter;
+}
+
+// GTK would open in its Recent place, which lists no model the user has not opened before.
+void openInFolder(GtkFileChooser* chooser, const char* shownModel) {
+    gchar* folder = shownModel != nullptr ? g_path_get_dirname(shownModel) : g_get_current_dir();
+    gchar* absolute = g_canonicalize_filename(folder, nullptr);
+    gtk_file_chooser_set_current_folder(chooser, absolute);
+    g_free(absolute);
+    g_free(folder);
 }
 
 }  // namespace
 
-ChooseResult chooseModelFile(char* path, std::size_t capacity, const char* const* modelPatterns) {
+ChooseResult chooseModelFile(char* path, std::size_t capacity, const char* const* modelPatterns,
+                             const char* shownModel) {
     if (path == nullptr || capacity == 0) return ChooseResult::Unavailable;
     path[0] = '\0';
     // A headless window is on no screen, so neither is a dialog for it.
@@ -58,12 +69,10 @@ ChooseResult chooseModelFile(char* path, std::size_t capacity, const char* const
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     addFilter(chooser, "3ds objects (*.3ds)", "*.3ds");
-    addModelsFilter(chooser, modelPatterns);
+    GtkFileFilter* models = addModelsFilter(chooser, modelPatterns);
     addFilter(chooser, "All files (*.*)", "*");
-    // The first filter is the one shown when the dialog opens.
-    GSList* filters = gtk_file_chooser_list_filters(chooser);
-    if (filters != nullptr) gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(filters->data));
-    g_slist_free(filters);
+    gtk_file_chooser_set_filter(chooser, models);
+    openInFolder(chooser, shownModel);
 
     ChooseResult result = ChooseResult::Cancelled;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {

@@ -93,12 +93,14 @@ bool pollEvent(Event& event);
 void showMessage(const char* text);
 
 enum class ChooseResult : uint8_t { Chosen, Cancelled, Unavailable };
-// The native open dialog with the filters "3ds objects (*.3ds)" (selected), "All models"
-// (every extension in `modelPatterns`, a null-terminated list such as "*.obj") and
-// "All files (*.*)".
+// The native open dialog with the filters "3ds objects (*.3ds)", "All models" (selected:
+// .3ds and every extension in `modelPatterns`, a null-terminated list such as "*.obj") and
+// "All files (*.*)". It opens in the folder of `shownModel`, the model file on screen, or
+// without one in the current folder.
 // On Chosen, `path` holds the zero-terminated path.
 ChooseResult chooseModelFile(char* path, std::size_t capacity,
-                             const char* const* modelPatterns = nullptr);
+                             const char* const* modelPatterns = nullptr,
+                             const char* shownModel = nullptr);
 
 // The user's pictures folder as the desktop names it (XDG_PICTURES_DIR), else the home
 // folder. Returns false, with `path` empty, when neither is known or `path` is too short.

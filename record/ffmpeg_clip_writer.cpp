@@ -90,7 +90,10 @@ void FfmpegClipWriter::release() {
     sws_freeContext(scaler_);
     sws_freeContext(converter_);
     scaler_ = converter_ = nullptr;
-    if (palettes_) timings_.convertSeconds += palettes_->busySeconds();
+    if (palettes_) {
+        timings_.paletteSeconds += palettes_->busySeconds();
+        timings_.paletteThreads = palettes_->laneCount();
+    }
     palettes_.reset();
 }
 
@@ -118,7 +121,11 @@ bool FfmpegClipWriter::encode(AVFrame* input, char* error, std::size_t errorSize
 
 // Encodes the oldest frame the palette lanes hold, waiting for it.
 bool FfmpegClipWriter::encodeOldestPalette(char* error, std::size_t errorSize) {
-    AVFrame* paletted = palettes_->take(error, errorSize);
+    AVFrame* paletted;
+    {
+        StageTimer timer(timings_.convertSeconds);
+        paletted = palettes_->take(error, errorSize);
+    }
     if (!paletted) return false;
     bool ok = encode(paletted, error, errorSize);
     av_frame_free(&paletted);

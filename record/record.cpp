@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/cli.h"
@@ -65,13 +66,21 @@ void printSummary(ProgressBar& progress, const CommandLine& commandLine, const C
     if (stat(commandLine.recordPath, &info) == 0)
         std::snprintf(size, sizeof size, " (%.1f MB)", info.st_size / 1e6);
     const ClipTimings& t = clip.timings();
+    // The four parts are this thread's and add up to the total; the GIF palettes' threads
+    // run beside it, so their time is told apart.
+    double other = std::max(0.0, seconds - drawSeconds - t.convertSeconds - t.encodeSeconds);
+    char palettes[96] = "";
+    if (t.paletteThreads > 0)
+        std::snprintf(palettes, sizeof palettes,
+                      "; GIF palettes %.2f s of thread time on %d threads", t.paletteSeconds,
+                      t.paletteThreads);
     char line[1024];
     std::snprintf(line, sizeof line,
                   "quintarra: recorded %d frames of %d x %d at %g fps to %s%s in %.2f s (%.1f "
-                  "fps): drawing %.2f s, conversion %.2f s, encoding %.2f s",
+                  "fps): drawing %.2f s, conversion %.2f s, encoding %.2f s, other %.2f s%s",
                   frames, clip.width(), clip.height(), clip.storedFps(), commandLine.recordPath,
                   size, seconds, seconds > 0 ? frames / seconds : 0.0, drawSeconds,
-                  t.convertSeconds, t.encodeSeconds);
+                  t.convertSeconds, t.encodeSeconds, other, palettes);
     progress.finish(line);
 }
 

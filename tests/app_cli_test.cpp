@@ -75,6 +75,13 @@ TEST(CommandLine, ModesAndTheirOptions) {
     EXPECT_STREQ(thumb.line->thumbnailPath, "t.png");
     EXPECT_EQ(thumb.line->thumbnailSize, 128);
     EXPECT_TRUE(parse({"--thumbnail", "m.3ds", "t.png", "64", "--fit"}).line->fit);
+    // The thumbnailer entry's order, as the usage shows it.
+    Parsed fitted = parse({"--thumbnail", "--fit", "m.ply", "t.png", "256"});
+    ASSERT_TRUE(fitted.ok) << fitted.error;
+    EXPECT_TRUE(fitted.line->fit);
+    EXPECT_STREQ(fitted.line->model, "m.ply");
+    EXPECT_STREQ(fitted.line->thumbnailPath, "t.png");
+    EXPECT_EQ(fitted.line->thumbnailSize, 256);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
@@ -94,6 +101,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
         {"--bench", "--grid"},
         {"--snapshot", "a.png", "--bench"},
         {"--thumbnail", "m.3ds", "t.png"},
+        {"--thumbnail", "--fit", "m.3ds", "t.png"},
         {"--thumbnail", "m.3ds", "t.png", "7"},
         {"--thumbnail", "m.3ds", "t.png", "2049"},
         {"--thumbnail", "m.3ds", "t.png", "big"},

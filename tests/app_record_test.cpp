@@ -14,6 +14,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -386,6 +387,34 @@ TEST_F(Record, ProgressIsABarOnATerminalAndOneLineOtherwise) {
             EXPECT_LE(piece.size(), 100u + 3u) << piece;
         }
         from = to + 1;
+    }
+}
+
+// The summary's parts are the recording thread's and add up to its total; the GIF palette
+// threads' time, which runs beside it and can exceed the total, is told apart.
+TEST_F(Record, SummaryPartsAddUpToTheTotal) {
+    for (const char* name : {"turn.gif", "turn.mp4"}) {
+        SCOPED_TRACE(name);
+        ProgramRun r = run({"--record", dir / name, "--frames", "24", kModel});
+        ASSERT_EQ(r.code, 0) << r.errors;
+        double total = 0, drawing = 0, conversion = 0, encoding = 0, other = 0;
+        const std::size_t at = r.errors.find(" in ");
+        const std::size_t parts = r.errors.find("drawing ");
+        ASSERT_NE(at, std::string::npos) << r.errors;
+        ASSERT_NE(parts, std::string::npos) << r.errors;
+        ASSERT_EQ(std::sscanf(r.errors.c_str() + at, " in %lf s", &total), 1) << r.errors;
+        ASSERT_EQ(std::sscanf(r.errors.c_str() + parts,
+                              "drawing %lf s, conversion %lf s, encoding %lf s, other %lf s",
+                              &drawing, &conversion, &encoding, &other),
+                  4)
+            << r.errors;
+        // Each figure is rounded to 0.01 s.
+        EXPECT_NEAR(drawing + conversion + encoding + other, total, 0.03) << r.errors;
+        const bool gif = std::string(name).ends_with(".gif");
+        EXPECT_EQ(r.errors.find("; GIF palettes ") != std::string::npos, gif) << r.errors;
+        if (gif) {
+            EXPECT_NE(r.errors.find(" s of thread time on "), std::string::npos) << r.errors;
+        }
     }
 }
 
