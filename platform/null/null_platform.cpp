@@ -126,7 +126,7 @@ void showMessage(const char* text) {
     std::fprintf(stderr, "%s\n", text);
 }
 
-ChooseResult chooseModelFile(char*, std::size_t, const char* const*) {
+ChooseResult chooseModelFile(char*, std::size_t, const char* const*, const char*) {
     return ChooseResult::Unavailable;
 }
 
