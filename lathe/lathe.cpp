@@ -80,6 +80,7 @@ Matrix3 ringRotation(Float3 u, int ring) {
 
 void buildLathe(const ProfileSamples& profile, bool sphericalUV) {
     Mesh& m = meshForWriting();
+    showStore(ShownStore::Fixed);
     writeRings(latheAxis(axisPoints()[0], axisPoints()[1]), profile.data(), m.vertices);
     writeFaces(m.faces);
     m.vertexCount = kLatheVertices;

@@ -26,7 +26,7 @@ Float3 latheAxis(PanelPoint a, PanelPoint b);
 // delta = 2 pi / 20 as a float. Passing the sine as c turns ring k by 90 - 18 k degrees.
 Matrix3 ringRotation(Float3 u, int ring);
 
-// Replaces the mesh store with the lathe: 19 rings of the profile's 20 samples (380
+// Replaces the Mesh with the lathe and shows it: 19 rings of the profile's 20 samples (380
 // vertices, 722 faces) turned about latheAxis of the panel's two axis points, which it
 // reads from the panel itself (axisPoints()); then prepares the mesh and computes its
 // texture coordinates.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <new>
 
 #include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-// The frame's stores, rewritten by every frame; all zero at process start.
+// The frame's stores for the Mesh, rewritten by every frame; all zero at process start.
 struct FrameStores {
     Float3 rotatedVertices[kMaxVertices];
     Float3 rotatedNormals[kMaxVertices];
@@ -25,8 +27,62 @@ struct FrameStores {
     // Points: which vertices lie inside the frame, and which some face plots.
     uint8_t inside[kMaxVertices];
     uint8_t plotted[kMaxVertices];
+    // The faces' set-up (pipeline/setup.h).
+    alignas(16) std::byte corners[kMaxVertices * kCornerBytes];
+    uint32_t texelAt[kMaxVertices];
+    uint32_t faceColours[kMaxFaces];
 };
 FrameStores stores;
+
+// The same stores for the model store, sized with it (makeRoomForModel), never by a frame.
+struct ModelFrameStores {
+    std::unique_ptr<Float3[]> rotatedVertices, rotatedNormals;
+    std::unique_ptr<ProjectedVertex[]> projected;
+    std::unique_ptr<uint8_t[]> inside, plotted;
+    std::unique_ptr<std::byte[]> corners;
+    std::unique_ptr<uint32_t[]> texelAt, faceColours;
+    uint32_t vertexCapacity = 0, faceCapacity = 0;
+};
+ModelFrameStores modelStores;
+
+// One store's frame stores, whichever store is drawn.
+struct FrameArrays {
+    Float3* rotatedVertices;
+    Float3* rotatedNormals;
+    ProjectedVertex* projected;
+    uint8_t* inside;
+    uint8_t* plotted;
+    FaceStores faces;
+    uint32_t vertexCapacity, faceCapacity;
+};
+
+FrameArrays meshArrays() {
+    return {stores.rotatedVertices, stores.rotatedNormals,
+            stores.projected,       stores.inside,
+            stores.plotted,         {stores.corners, stores.texelAt, stores.faceColours},
+            kMaxVertices,           kMaxFaces};
+}
+
+FrameArrays modelArrays() {
+    ModelFrameStores& m = modelStores;
+    return {m.rotatedVertices.get(), m.rotatedNormals.get(),
+            m.projected.get(),       m.inside.get(),
+            m.plotted.get(),         {m.corners.get(), m.texelAt.get(), m.faceColours.get()},
+            m.vertexCapacity,        m.faceCapacity};
+}
+
+FrameArrays shownArrays() {
+    return shownStore() == ShownStore::Model ? modelArrays() : meshArrays();
+}
+
+template <typename T>
+std::unique_ptr<T[]> allocate(std::size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]);
+}
+
+// Room for the corners of the largest kind, 16-byte aligned as the mode's vertices want
+// it (operator new aligns to 16 on this target).
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
 
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
 
@@ -56,24 +112,28 @@ bool strictlyInsideFrame(int16_t x, int16_t y) {
 // them); every plot stores the same white, so marking the vertices that some face plots
 // and then storing each once gives the frame that plotting face by face gives, with a
 // sixth of the stores into the frame.
-void plotFaces(const ProjectedVertex* vertices, int vertexCount, const Face* faces, int faceCount,
-               uint32_t* pixels) {
+template <typename FaceType>
+void plotFaces(const ProjectedVertex* vertices, int vertexCount, const FaceType* faces,
+               int faceCount, const FrameArrays& a, uint32_t* pixels) {
+    uint8_t* inside = a.inside;
+    uint8_t* plotted = a.plotted;
     for (int i = 0; i < vertexCount; ++i) {
-        stores.inside[i] = strictlyInsideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
-        stores.plotted[i] = 0;
+        inside[i] = strictlyInsideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
+        plotted[i] = 0;
     }
+    const uint32_t n = uint32_t(vertexCount);
     for (int f = 0; f < faceCount; ++f) {
         // A copy: the marks are bytes, which may alias the faces for all the compiler knows.
-        const Face face = faces[f];
-        if (face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount) continue;
-        const uint8_t first = stores.inside[face.a];
-        const uint8_t second = first & stores.inside[face.b];
-        stores.plotted[face.a] |= first;
-        stores.plotted[face.b] |= second;
-        stores.plotted[face.c] |= second & stores.inside[face.c];
+        const FaceType face = faces[f];
+        if (face.a >= n || face.b >= n || face.c >= n) continue;
+        const uint8_t first = inside[face.a];
+        const uint8_t second = first & inside[face.b];
+        plotted[face.a] |= first;
+        plotted[face.b] |= second;
+        plotted[face.c] |= second & inside[face.c];
     }
     for (int i = 0; i < vertexCount; ++i) {
-        if (stores.plotted[i])
+        if (plotted[i])
             pixels[screenY(vertices[i].p) * kFrameWidth + screenX(vertices[i].p)] = kPointColour;
     }
 }
@@ -166,51 +226,96 @@ void clearFrameBuffers(const FrameParams& params) {
     clearDepth(params.mode);
 }
 
-DrawSources frameSources() {
-    return {{stores.rotatedNormals, mesh().texCoords, diffuseMap()},
+namespace {
+
+template <typename Store>
+DrawSources sourcesOf(const Store& m, const FrameArrays& a) {
+    return {{a.rotatedNormals, m.texCoords, diffuseMap()},
             highlightMap(),
             texture(),
             heightMap(),
             frameTarget()};
 }
 
-void renderFrame(const FrameParams& params) {
-    clearFrameBuffers(params);
-
+// The frame from one store: the same steps, and the same code, for the Mesh's 16-bit faces
+// and the model store's 32-bit ones.
+template <typename Store>
+void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) {
     // Capacities bound the counts so that no mesh can make the frame leave the stores.
-    const Mesh& m = mesh();
-    const int vertexCount = std::min<int>(m.vertexCount, kMaxVertices);
-    const int faceCount = std::min<int>(m.faceCount, kMaxFaces);
+    const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
+    const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
 
     const Rotation r = frameRotation(params.frameCounter, params.tilt);
-    rotatePoints(m.vertices, stores.rotatedVertices, vertexCount, r);
-    rotatePoints(m.vertexNormals, stores.rotatedNormals, vertexCount, r);
+    rotatePoints(m.vertices, a.rotatedVertices, vertexCount, r);
+    rotatePoints(m.vertexNormals, a.rotatedNormals, vertexCount, r);
 
     // Each vertex is projected once per frame instead of once for every face that uses
     // it: a corner's projection depends on its vertex alone, so every face still gets the
     // values of its own projection, at a third of the work.
-    projectVertices(stores.rotatedVertices, stores.projected, vertexCount, params);
+    projectVertices(a.rotatedVertices, a.projected, vertexCount, params);
     if (params.mode == RenderMode::Points) {
-        plotFaces(stores.projected, vertexCount, m.faces, faceCount, frameBuffer());
+        plotFaces(a.projected, vertexCount, m.faces, faceCount, a, frameBuffer());
     } else {
-        drawFrameFaces({stores.projected, vertexCount, m.faces, faceCount, frameSources()},
+        drawFrameFaces({a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces},
                        params.mode);
     }
 }
 
+}  // namespace
+
+DrawSources frameSources() {
+    if (shownStore() == ShownStore::Model) return sourcesOf(modelStore(), modelArrays());
+    return sourcesOf(mesh(), meshArrays());
+}
+
+void renderFrame(const FrameParams& params) {
+    clearFrameBuffers(params);
+    if (shownStore() == ShownStore::Model) {
+        drawStore(modelStore(), modelArrays(), params);
+    } else {
+        drawStore(mesh(), meshArrays(), params);
+    }
+}
+
+bool makeRoomForModel(uint32_t vertices, uint32_t faces) {
+    if (vertices == 0 && faces == 0) {
+        sizeModelStore(0, 0);
+        modelStores = {};
+        return true;
+    }
+    // The frame's stores first and the model store last, each all or nothing, so that a
+    // failure leaves both as they were.
+    ModelFrameStores s{allocate<Float3>(vertices),
+                       allocate<Float3>(vertices),
+                       allocate<ProjectedVertex>(vertices),
+                       allocate<uint8_t>(vertices),
+                       allocate<uint8_t>(vertices),
+                       allocate<std::byte>(std::size_t(vertices) * kCornerBytes),
+                       allocate<uint32_t>(vertices),
+                       allocate<uint32_t>(faces),
+                       vertices,
+                       faces};
+    if (!s.rotatedVertices || !s.rotatedNormals || !s.projected || !s.inside || !s.plotted ||
+        !s.corners || !s.texelAt || !s.faceColours || !sizeModelStore(vertices, faces)) {
+        return false;
+    }
+    modelStores = std::move(s);
+    return true;
+}
+
 const Float3* rotatedVertices() {
-    return stores.rotatedVertices;
+    return shownArrays().rotatedVertices;
 }
 const Float3* rotatedNormals() {
-    return stores.rotatedNormals;
+    return shownArrays().rotatedNormals;
 }
 const ProjectedVertex* projectedVertices() {
-    return stores.projected;
+    return shownArrays().projected;
 }
 
 void resetFrameStores() {
     std::memset(&stores, 0, sizeof stores);
-    resetFaceStores();
+    modelStores = {};
     fillWords(frameBuffer(), 0);
     fillWords(reinterpret_cast<uint32_t*>(depthBuffer()), 0);
 }

@@ -30,12 +30,18 @@ struct FrameParams {
 };
 
 // Draws the frame for params.frameCounter into the frame and depth buffers from the
-// mesh store. Nothing is allocated.
+// shown store (scene/mesh.h). Nothing is allocated.
 void renderFrame(const FrameParams& params);
 
+// Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
+// of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:
+// false, with every store as it was, when the memory cannot be had or a count is past
+// the model store's limit. Sizes of 0 free them.
+bool makeRoomForModel(uint32_t vertices, uint32_t faces);
+
 // Every store of the frame path back to its process-start zero: the rotated and projected
-// vertices, the face drawing's stores and the frame and depth buffers (for tests and
-// repeated runs in one process).
+// vertices, the face drawing's stores, those sized for the model store (freed) and the
+// frame and depth buffers (for tests and repeated runs in one process).
 void resetFrameStores();
 
 // The frame's first two steps: the frame buffer cleared (or faded when the trail is on)

@@ -2,13 +2,11 @@
 
 #include <emmintrin.h>
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <tuple>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "pipeline/frame_testing.h"
-#include "scene/mesh.h"  // the store capacities
 #include "shading/lightmaps.h"
 
 namespace {
@@ -24,30 +22,29 @@ Channels splitColour(uint32_t texel) {
     return {uint16_t(texel >> 16 & 0xFF), uint16_t(texel >> 8 & 0xFF), uint16_t(texel & 0xFF)};
 }
 
-TexCoord normalCoord(uint16_t i, const CornerSources& src) {
+TexCoord normalCoord(int i, const CornerSources& src) {
     return mapCoordFromNormal(src.normals[i]);
 }
 
 // What each mode's vertices carry besides the projection: the normal's map coordinate,
 // the texture coordinate, or both (the diffuse colours come from formColouredVertices).
-TexturedVertex normalCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+TexturedVertex normalCoordVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
     const TexCoord n = normalCoord(i, src);
     return {v.p, v.z, n.u, n.v};
 }
 
-TexturedVertex texCoordVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+TexturedVertex texCoordVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
     const TexCoord t = src.texCoords[i];
     return {v.p, v.z, t.u, t.v};
 }
 
-BumpVertex bumpVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+BumpVertex bumpVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
     const TexCoord t = src.texCoords[i];
     const TexCoord n = normalCoord(i, src);
     return {v.p, v.z, t.u, t.v, n.u, n.v};
 }
 
-BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, uint16_t i,
-                                    const CornerSources& src) {
+BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
     const TexCoord t = src.texCoords[i];
     const TexCoord n = normalCoord(i, src);
     return {v.p, v.z, t.u, t.v, n.u, n.v, t.u, t.v};
@@ -110,33 +107,23 @@ uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse
 
 namespace {
 
-template <typename... Vertex>
-using VertexStores = std::tuple<std::array<Vertex, kMaxVertices>...>;
-
-// The face drawing's stores, all zero at process start: one per kind of corner (a frame
-// fills the one its mode uses), the texel positions of the vertex colours and the flat
-// modes' face colours. Each frame rewrites what it reads.
-struct FaceStores {
-    VertexStores<FlatVertex, FlatFloatVertex, GouraudVertex, TexturedVertex, BumpVertex,
-                 GouraudTexturedVertex, BumpTextureVertex, GouraudLineEnd, TexturedLineEnd>
-        vertices;
-    uint32_t texelAt[kMaxVertices];
-    uint32_t faceColours[kMaxFaces];
-};
-FaceStores stores;
-
+// The room for the corners as an array of one mode's vertices. The mode decides what the
+// room holds from frame to frame; beginning the vertices' lifetime writes nothing.
 template <typename Vertex>
-Vertex* vertexStore() {
-    return std::get<std::array<Vertex, kMaxVertices>>(stores.vertices).data();
+Vertex* cornerStore(std::byte* room, int count) {
+    static_assert(std::is_trivially_copyable_v<Vertex> && sizeof(Vertex) <= kCornerBytes &&
+                  alignof(Vertex) <= 16);
+    std::uninitialized_default_construct_n(reinterpret_cast<Vertex*>(room), count);
+    return std::launder(reinterpret_cast<Vertex*>(room));
 }
 
 // Every vertex's corner values for the frame, formed once rather than for each face that
 // uses the vertex: they depend on the vertex alone.
 template <typename Vertex, typename Form>
 const Vertex* formVertices(const ProjectedVertex* vertices, int count, const CornerSources& src,
-                           Form form) {
-    Vertex* out = vertexStore<Vertex>();
-    for (int i = 0; i < count; ++i) out[i] = form(vertices[i], uint16_t(i), src);
+                           const FaceStores& stores, Form form) {
+    Vertex* out = cornerStore<Vertex>(stores.corners, count);
+    for (int i = 0; i < count; ++i) out[i] = form(vertices[i], i, src);
     return out;
 }
 
@@ -150,38 +137,38 @@ void prefetch(const void* p) {
 // in turn; the map coordinate is formed once per vertex. `form(vertex, index, colour)`.
 template <typename Vertex, typename Form>
 const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
-                                   const CornerSources& src, Form form) {
+                                   const CornerSources& src, const FaceStores& stores, Form form) {
+    uint32_t* texelAt = stores.texelAt;
     for (int i = 0; i < count; ++i) {
-        const TexCoord c = normalCoord(uint16_t(i), src);
-        stores.texelAt[i] = c.v * kMapSize + c.u;
-        prefetch(src.diffuse + stores.texelAt[i]);
+        const TexCoord c = normalCoord(i, src);
+        texelAt[i] = c.v * kMapSize + c.u;
+        prefetch(src.diffuse + texelAt[i]);
     }
-    Vertex* out = vertexStore<Vertex>();
+    Vertex* out = cornerStore<Vertex>(stores.corners, count);
     for (int i = 0; i < count; ++i) {
-        out[i] = form(vertices[i], i, splitColour(src.diffuse[stores.texelAt[i]]));
+        out[i] = form(vertices[i], i, splitColour(src.diffuse[texelAt[i]]));
     }
     return out;
 }
 
-template <typename Vertex, typename Draw>
-void eachTriangle(const FaceList& list, const Vertex* corners, Draw draw) {
-    eachFace(list, [&](const Face& f, int) {
+template <typename FaceType, typename Vertex, typename Draw>
+void eachTriangle(const FaceListOf<FaceType>& list, const Vertex* corners, Draw draw) {
+    eachFace(list, [&](const FaceType& f, int) {
         const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
         draw(v);
     });
 }
 
-FlatVertex flatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
+FlatVertex flatVertex(const ProjectedVertex& v, int, const CornerSources&) {
     return {v.p, v.z};
 }
-FlatFloatVertex flatFloatVertex(const ProjectedVertex& v, uint16_t, const CornerSources&) {
+FlatFloatVertex flatFloatVertex(const ProjectedVertex& v, int, const CornerSources&) {
     return {v.p, v.zf};
 }
-TexturedLineEnd normalCoordLineVertex(const ProjectedVertex& v, uint16_t i,
-                                      const CornerSources& src) {
+TexturedLineEnd normalCoordLineVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
     return texturedLineEnd(normalCoordVertex(v, i, src));
 }
-TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, uint16_t i, const CornerSources& src) {
+TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
     return texturedLineEnd(texCoordVertex(v, i, src));
 }
 
@@ -189,12 +176,14 @@ TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, uint16_t i, const C
 // positions first, each texel asked for at once, then the texels. The reads then overlap,
 // where one read per face between two triangles would wait for the memory each time.
 // Faces that will be skipped get no colour.
-const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
+template <typename FaceType>
+const uint32_t* faceColours(const FaceListOf<FaceType>& list, const CornerSources& src,
+                            const FaceStores& stores) {
     uint32_t* colours = stores.faceColours;
-    const int n = list.vertexCount;
-    auto valid = [n](const Face& face) { return face.a < n && face.b < n && face.c < n; };
+    const uint32_t n = uint32_t(list.vertexCount);
+    auto valid = [n](const FaceType& face) { return face.a < n && face.b < n && face.c < n; };
     for (int f = 0; f < list.faceCount; ++f) {
-        const Face& face = list.faces[f];
+        const FaceType& face = list.faces[f];
         if (!valid(face)) continue;
         colours[f] = flatTexelIndex(src.normals[face.a], src.normals[face.b], src.normals[face.c]);
         prefetch(src.diffuse + colours[f]);
@@ -205,20 +194,14 @@ const uint32_t* faceColours(const FaceList& list, const CornerSources& src) {
     return colours;
 }
 
-}  // namespace
-
-void resetFaceStores() {
-    std::apply([](auto&... store) { (store.fill({}), ...); }, stores.vertices);
-    std::memset(stores.texelAt, 0, sizeof stores.texelAt);
-    std::memset(stores.faceColours, 0, sizeof stores.faceColours);
-}
-
-void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
+template <typename FaceType>
+void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
     const ProjectedVertex* vertices = frame.vertices;
     const int vertexCount = frame.vertexCount;
     const CornerSources src = frame.sources.corners;
+    const FaceStores& stores = frame.stores;
     const RenderTarget target = frame.sources.target;
-    const FaceList list{frame.faces, frame.faceCount, vertexCount};
+    const FaceListOf<FaceType> list{frame.faces, frame.faceCount, vertexCount};
     const uint32_t* highlight = frame.sources.highlight;
     const uint8_t* heights = frame.sources.heights;
     const uint32_t* tex = frame.sources.texture;
@@ -227,9 +210,10 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
         case RenderMode::Points:
             return;
         case RenderMode::FlatShading: {
-            const FlatVertex* v = formVertices<FlatVertex>(vertices, vertexCount, src, flatVertex);
-            const uint32_t* colours = faceColours(list, src);
-            eachFace(list, [&](const Face& f, int index) {
+            const FlatVertex* v =
+                formVertices<FlatVertex>(vertices, vertexCount, src, stores, flatVertex);
+            const uint32_t* colours = faceColours(list, src, stores);
+            eachFace(list, [&](const FaceType& f, int index) {
                 const FlatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangle(c, colours[index], target);
             });
@@ -239,88 +223,102 @@ void drawFrameFaces(const FrameFaces& frame, RenderMode mode) {
             auto form = [](const ProjectedVertex& v, int, Channels c) {
                 return GouraudVertex{v.p, v.z, c.r, c.g, c.b};
             };
-            eachTriangle(list,
-                         formColouredVertices<GouraudVertex>(vertices, vertexCount, src, form),
-                         [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
+            eachTriangle(
+                list, formColouredVertices<GouraudVertex>(vertices, vertexCount, src, stores, form),
+                [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
             return;
         }
         case RenderMode::SphericalEnvironment:
             eachTriangle(
-                list, formVertices<TexturedVertex>(vertices, vertexCount, src, normalCoordVertex),
+                list,
+                formVertices<TexturedVertex>(vertices, vertexCount, src, stores, normalCoordVertex),
                 [&](const TexturedVertex* c) { drawTexturedTriangle(c, highlight, target); });
             return;
         case RenderMode::BumpMapping:
             eachTriangle(
-                list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
+                list, formVertices<BumpVertex>(vertices, vertexCount, src, stores, bumpVertex),
                 [&](const BumpVertex* c) { drawBumpTriangle(c, highlight, heights, target); });
             return;
         case RenderMode::TextureMapping:
-            eachTriangle(list,
-                         formVertices<TexturedVertex>(vertices, vertexCount, src, texCoordVertex),
-                         [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
+            eachTriangle(
+                list,
+                formVertices<TexturedVertex>(vertices, vertexCount, src, stores, texCoordVertex),
+                [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
             return;
         case RenderMode::GouraudTexture: {
             auto form = [&src](const ProjectedVertex& v, int i, Channels c) {
                 const TexCoord t = src.texCoords[i];
                 return GouraudTexturedVertex{v.p, v.z, c.r, c.g, c.b, t.u, t.v};
             };
-            eachTriangle(
-                list, formColouredVertices<GouraudTexturedVertex>(vertices, vertexCount, src, form),
-                [&](const GouraudTexturedVertex* c) {
-                    drawGouraudTexturedTriangle(c, tex, target);
-                });
+            eachTriangle(list,
+                         formColouredVertices<GouraudTexturedVertex>(vertices, vertexCount, src,
+                                                                     stores, form),
+                         [&](const GouraudTexturedVertex* c) {
+                             drawGouraudTexturedTriangle(c, tex, target);
+                         });
             return;
         }
         case RenderMode::DoubleTexture:
             eachTriangle(
-                list, formVertices<BumpVertex>(vertices, vertexCount, src, bumpVertex),
+                list, formVertices<BumpVertex>(vertices, vertexCount, src, stores, bumpVertex),
                 [&](const BumpVertex* c) { drawDoubleTextureTriangle(c, highlight, tex, target); });
             return;
         case RenderMode::BumpTexture:
-            eachTriangle(
-                list,
-                formVertices<BumpTextureVertex>(vertices, vertexCount, src, bumpTextureVertex),
-                [&](const BumpTextureVertex* c) {
-                    drawBumpTextureTriangle(c, highlight, heights, tex, target);
-                });
+            eachTriangle(list,
+                         formVertices<BumpTextureVertex>(vertices, vertexCount, src, stores,
+                                                         bumpTextureVertex),
+                         [&](const BumpTextureVertex* c) {
+                             drawBumpTextureTriangle(c, highlight, heights, tex, target);
+                         });
             return;
         case RenderMode::GouraudLine: {
             auto form = [](const ProjectedVertex& v, int, Channels c) {
                 return GouraudLineEnd{screenX(v.p), screenY(v.p), v.z, c.r, c.g, c.b};
             };
-            drawGouraudLines(list,
-                             formColouredVertices<GouraudLineEnd>(vertices, vertexCount, src, form),
-                             target);
+            drawGouraudLines(
+                list,
+                formColouredVertices<GouraudLineEnd>(vertices, vertexCount, src, stores, form),
+                target);
             return;
         }
         case RenderMode::FlatFloatDepth: {
             const FlatFloatVertex* v =
-                formVertices<FlatFloatVertex>(vertices, vertexCount, src, flatFloatVertex);
-            const uint32_t* colours = faceColours(list, src);
-            eachFace(list, [&](const Face& f, int index) {
+                formVertices<FlatFloatVertex>(vertices, vertexCount, src, stores, flatFloatVertex);
+            const uint32_t* colours = faceColours(list, src, stores);
+            eachFace(list, [&](const FaceType& f, int index) {
                 const FlatFloatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangleFloatDepth(c, colours[index], target);
             });
             return;
         }
         case RenderMode::TexturedLineEnvironment:
-            drawTexturedLines(
-                list,
-                formVertices<TexturedLineEnd>(vertices, vertexCount, src, normalCoordLineVertex),
-                highlight, target);
+            drawTexturedLines(list,
+                              formVertices<TexturedLineEnd>(vertices, vertexCount, src, stores,
+                                                            normalCoordLineVertex),
+                              highlight, target);
             return;
         case RenderMode::TexturedLine:
-            drawTexturedLines(
-                list, formVertices<TexturedLineEnd>(vertices, vertexCount, src, texCoordLineVertex),
-                tex, target);
+            drawTexturedLines(list,
+                              formVertices<TexturedLineEnd>(vertices, vertexCount, src, stores,
+                                                            texCoordLineVertex),
+                              tex, target);
             return;
         case RenderMode::SimpleLine: {
             const LineTarget lines = lineTargetOf(target);
-            eachFace(list, [&](const Face& f, int) {
+            eachFace(list, [&](const FaceType& f, int) {
                 drawSimpleLine(vertices[f.a].p, vertices[f.b].p, lines);
             });
             return;
         }
     }
     // Any other value draws nothing.
+}
+
+}  // namespace
+
+void drawFrameFaces(const FrameFaces<Face>& frame, RenderMode mode) {
+    drawFaces(frame, mode);
+}
+void drawFrameFaces(const FrameFaces<ModelFace>& frame, RenderMode mode) {
+    drawFaces(frame, mode);
 }

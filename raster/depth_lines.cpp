@@ -9,15 +9,37 @@ void drawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const 
     depth_line_detail::texturedLine(a, b, map, target);
 }
 
-void drawGouraudLines(FaceList list, const GouraudLineEnd* ends, RenderTarget target) {
-    eachFace(list, [&](const Face& f, int) {
+namespace {
+
+template <typename FaceType>
+void gouraudLines(FaceListOf<FaceType> list, const GouraudLineEnd* ends, RenderTarget target) {
+    eachFace(list, [&](const FaceType& f, int) {
         depth_line_detail::gouraudLine(ends[f.a], ends[f.b], target);
     });
 }
 
-void drawTexturedLines(FaceList list, const TexturedLineEnd* ends, const uint32_t* map,
-                       RenderTarget target) {
-    eachFace(list, [&](const Face& f, int) {
+template <typename FaceType>
+void texturedLines(FaceListOf<FaceType> list, const TexturedLineEnd* ends, const uint32_t* map,
+                   RenderTarget target) {
+    eachFace(list, [&](const FaceType& f, int) {
         depth_line_detail::texturedLine(ends[f.a], ends[f.b], map, target);
     });
+}
+
+}  // namespace
+
+void drawGouraudLines(FaceList list, const GouraudLineEnd* ends, RenderTarget target) {
+    gouraudLines(list, ends, target);
+}
+void drawGouraudLines(ModelFaceList list, const GouraudLineEnd* ends, RenderTarget target) {
+    gouraudLines(list, ends, target);
+}
+
+void drawTexturedLines(FaceList list, const TexturedLineEnd* ends, const uint32_t* map,
+                       RenderTarget target) {
+    texturedLines(list, ends, map, target);
+}
+void drawTexturedLines(ModelFaceList list, const TexturedLineEnd* ends, const uint32_t* map,
+                       RenderTarget target) {
+    texturedLines(list, ends, map, target);
 }

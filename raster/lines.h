@@ -41,6 +41,9 @@ void drawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const 
 // list comes by value: a caller's list whose address escaped would be reloaded from memory
 // in its own face loops.
 void drawGouraudLines(FaceList list, const GouraudLineEnd* ends, RenderTarget target);
+void drawGouraudLines(ModelFaceList list, const GouraudLineEnd* ends, RenderTarget target);
 // Texels of `map`, as drawTexturedLine.
 void drawTexturedLines(FaceList list, const TexturedLineEnd* ends, const uint32_t* map,
+                       RenderTarget target);
+void drawTexturedLines(ModelFaceList list, const TexturedLineEnd* ends, const uint32_t* map,
                        RenderTarget target);

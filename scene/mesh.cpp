@@ -1,12 +1,36 @@
 #include "scene/mesh.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 namespace {
 
-// The module's whole state: all zero at process start (no vertex, no face, no end word).
-Mesh store;
+// The model store's arrays, owned here; allocated with nothing written, so that only what
+// a model fills becomes resident.
+struct ModelArrays {
+    std::unique_ptr<Float3[]> vertices, faceNormals, vertexNormals;
+    std::unique_ptr<ModelFace[]> faces;
+    std::unique_ptr<TexCoord[]> texCoords;
+    std::unique_ptr<uint32_t[]> faceUses;
+};
+
+// The module's whole state: all zero at process start (no vertex, no face, no end word, no
+// model store, the Mesh shown).
+struct MeshStores {
+    Mesh fixed;
+    ModelArrays modelArrays;
+    ModelStore model;
+    ShownStore shown;
+};
+MeshStores stores;
+Mesh& store = stores.fixed;
+
+template <typename T>
+std::unique_ptr<T[]> allocate(uint32_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]);
+}
 
 // The tetrahedron, already in the store's layout and within -1..1.
 constexpr Float3 kTetrahedronVertices[4] = {
@@ -86,6 +110,58 @@ Mesh& meshForWriting() {
 void resetMesh() {
     static_assert(std::is_trivially_copyable_v<Mesh>);
     std::memset(&store, 0, sizeof store);
+    sizeModelStore(0, 0);
+    stores.shown = ShownStore::Fixed;
+}
+
+const ModelStore& modelStore() {
+    return stores.model;
+}
+ModelStore& modelStoreForWriting() {
+    return stores.model;
+}
+
+bool sizeModelStore(uint32_t vertices, uint32_t faces) {
+    if (vertices > kMaxModelVertices || faces > kMaxModelFaces) return false;
+    if (vertices == 0 && faces == 0) {
+        stores.modelArrays = {};
+        stores.model = {};
+        return true;
+    }
+    // The new arrays first: the store stays as it was when any of them cannot be had.
+    ModelArrays a{allocate<Float3>(vertices),   allocate<Float3>(faces),
+                  allocate<Float3>(vertices),   allocate<ModelFace>(faces),
+                  allocate<TexCoord>(vertices), allocate<uint32_t>(vertices)};
+    if (!a.vertices || !a.faceNormals || !a.vertexNormals || !a.faces || !a.texCoords ||
+        !a.faceUses) {
+        return false;
+    }
+    stores.modelArrays = std::move(a);
+    const ModelArrays& m = stores.modelArrays;
+    stores.model = {m.vertices.get(),
+                    m.faces.get(),
+                    m.faceNormals.get(),
+                    m.vertexNormals.get(),
+                    m.texCoords.get(),
+                    m.faceUses.get(),
+                    0,
+                    0,
+                    vertices,
+                    faces};
+    return true;
+}
+
+ShownStore shownStore() {
+    return stores.shown;
+}
+void showStore(ShownStore shown) {
+    stores.shown = shown;
+}
+
+MeshCounts shownCounts() {
+    if (stores.shown == ShownStore::Model)
+        return {stores.model.vertexCount, stores.model.faceCount};
+    return {store.vertexCount, store.faceCount};
 }
 
 void writeVertexEndWord(Mesh& m) {
@@ -98,6 +174,7 @@ void writeFaceEndWord(Mesh& m) {
 
 void loadBuiltInShape() {
     Mesh& m = store;
+    stores.shown = ShownStore::Fixed;
     std::memcpy(m.faces, builtInShapeFaces, sizeof(Face) * kBuiltInFaceCount);
     m.faceCount = kBuiltInFaceCount;
     writeFaceEndWord(m);
@@ -112,6 +189,7 @@ void loadBuiltInShape() {
 
 void loadTetrahedron() {
     Mesh& m = store;
+    stores.shown = ShownStore::Fixed;
     std::memcpy(m.vertices, kTetrahedronVertices, sizeof kTetrahedronVertices);
     std::memcpy(m.faces, kTetrahedronFaces, sizeof kTetrahedronFaces);
     std::memcpy(m.texCoords, kTetrahedronTexCoords, sizeof kTetrahedronTexCoords);

@@ -8,48 +8,67 @@
 
 namespace {
 
-// Per-vertex face lists, built by a counting sort over the faces: faceStart[v] ..
-// faceStart[v + 1] - 1 index facesOfVertex, in ascending face order. The module's only
-// state, rebuilt in full by every call that reads it, so it needs no reset.
-struct FaceLists {
-    uint32_t faceStart[kMaxVertices + 1];
-    uint16_t facesOfVertex[3 * kMaxFaces];
-    uint32_t fill[kMaxVertices];  // the next free entry of each vertex's list
-};
-FaceLists lists;
+// The Mesh's count of the faces of each vertex while its normals are summed; the model
+// store has its own. Rewritten by every call that reads it, so it needs no reset.
+uint32_t meshFaceUses[kMaxVertices];
 
 float& axis(Float3& p, int k) {
     return k == 0 ? p.x : k == 1 ? p.y : p.z;
 }
 
 // The distinct corners of a face: a face that lists a vertex twice counts once for it.
-int distinctCorners(const Face& f, uint16_t out[3]) {
+template <typename Index>
+int distinctCorners(Index a, Index b, Index c, Index out[3]) {
     int n = 0;
-    out[n++] = f.a;
-    if (f.b != f.a) out[n++] = f.b;
-    if (f.c != f.a && f.c != f.b) out[n++] = f.c;
+    out[n++] = a;
+    if (b != a) out[n++] = b;
+    if (c != a && c != b) out[n++] = c;
     return n;
 }
 
-void buildFaceLists(const Mesh& m) {
-    std::memset(lists.faceStart, 0, sizeof(uint32_t) * (m.vertexCount + 1u));
-    uint16_t corners[3];
-    for (int i = 0; i < m.faceCount; ++i) {
-        int n = distinctCorners(m.faces[i], corners);
-        for (int k = 0; k < n; ++k) {
-            if (corners[k] < m.vertexCount) ++lists.faceStart[corners[k] + 1];
+template <typename Store>
+void faceNormalsOf(Store& m) {
+    for (uint32_t i = 0; i < m.faceCount; ++i) {
+        const auto& f = m.faces[i];
+        Float3 a = m.vertices[f.a], b = m.vertices[f.b], c = m.vertices[f.c];
+        Float3 n = cross(subtract(b, a), subtract(c, b));
+        normalise(n);
+        m.faceNormals[i] = n;
+    }
+}
+
+// Each face's normal is added to the sums of its vertices in ascending face order, so every
+// vertex adds its faces' normals in the order a scan over all faces would, with the same
+// float partial sums, at one pass over the faces.
+template <typename Store>
+void vertexNormalsOf(Store& m, uint32_t* faceUses) {
+    const uint32_t vertexCount = m.vertexCount;
+    if (vertexCount == 0) return;
+    Float3* sums = m.vertexNormals;
+    std::memset(sums, 0, sizeof(Float3) * vertexCount);
+    std::memset(faceUses, 0, sizeof(uint32_t) * vertexCount);
+    using Index = decltype(m.faces[0].a);
+    Index corners[3];
+    for (uint32_t i = 0; i < m.faceCount; ++i) {
+        const auto& f = m.faces[i];
+        const Float3 n = m.faceNormals[i];
+        const int count = distinctCorners<Index>(f.a, f.b, f.c, corners);
+        for (int k = 0; k < count; ++k) {
+            const uint32_t v = corners[k];
+            if (v >= vertexCount) continue;
+            Float3& sum = sums[v];
+            sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};  // each partial sum a float
+            ++faceUses[v];
         }
     }
-    for (int v = 0; v < m.vertexCount; ++v) lists.faceStart[v + 1] += lists.faceStart[v];
-
-    // Filling in ascending face order keeps every list ascending.
-    std::memcpy(lists.fill, lists.faceStart, sizeof(uint32_t) * m.vertexCount);
-    for (int i = 0; i < m.faceCount; ++i) {
-        int n = distinctCorners(m.faces[i], corners);
-        for (int k = 0; k < n; ++k) {
-            if (corners[k] < m.vertexCount)
-                lists.facesOfVertex[lists.fill[corners[k]]++] = uint16_t(i);
-        }
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        // A vertex no face uses keeps (0, 0, 0); nothing reads it.
+        if (faceUses[v] == 0) continue;
+        const double count = double(faceUses[v]);
+        const Float3 sum = sums[v];
+        Float3 mean = {float(sum.x / count), float(sum.y / count), float(sum.z / count)};
+        normalise(mean);
+        sums[v] = mean;
     }
 }
 
@@ -88,34 +107,17 @@ void centreAndScale(Float3* points, int count) {
 }
 
 void computeFaceNormals(Mesh& m) {
-    for (int i = 0; i < m.faceCount; ++i) {
-        const Face& f = m.faces[i];
-        Float3 a = m.vertices[f.a], b = m.vertices[f.b], c = m.vertices[f.c];
-        Float3 n = cross(subtract(b, a), subtract(c, b));
-        normalise(n);
-        m.faceNormals[i] = n;
-    }
+    faceNormalsOf(m);
+}
+void computeFaceNormals(ModelStore& m) {
+    faceNormalsOf(m);
 }
 
 void computeVertexNormals(Mesh& m) {
-    if (m.vertexCount == 0) return;
-    buildFaceLists(m);
-    for (int v = 0; v < m.vertexCount; ++v) {
-        uint32_t first = lists.faceStart[v], end = lists.faceStart[v + 1];
-        if (first == end) {
-            m.vertexNormals[v] = {0.0f, 0.0f, 0.0f};  // no face uses it; nothing reads it
-            continue;
-        }
-        Float3 sum = {0.0f, 0.0f, 0.0f};
-        for (uint32_t k = first; k < end; ++k) {
-            const Float3& n = m.faceNormals[lists.facesOfVertex[k]];
-            sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};  // each partial sum a float
-        }
-        double count = double(end - first);
-        Float3 mean = {float(sum.x / count), float(sum.y / count), float(sum.z / count)};
-        normalise(mean);
-        m.vertexNormals[v] = mean;
-    }
+    vertexNormalsOf(m, meshFaceUses);
+}
+void computeVertexNormals(ModelStore& m) {
+    vertexNormalsOf(m, m.faceUses);
 }
 
 void prepareMesh(Mesh& m) {
@@ -123,7 +125,16 @@ void prepareMesh(Mesh& m) {
     computeFaceNormals(m);
     computeVertexNormals(m);
 }
+void prepareMesh(ModelStore& m) {
+    centreAndScale(m.vertices, int(m.vertexCount));
+    computeFaceNormals(m);
+    computeVertexNormals(m);
+}
 
 void prepareMesh() {
-    prepareMesh(meshForWriting());
+    if (shownStore() == ShownStore::Model) {
+        prepareMesh(modelStoreForWriting());
+    } else {
+        prepareMesh(meshForWriting());
+    }
 }

@@ -10,12 +10,15 @@ void centreAndScale(Float3* points, int count);
 
 // faceNormals[i] = normalise(cross(B - A, C - B)); a degenerate face gets (0, 0, 0).
 void computeFaceNormals(Mesh& m);
+void computeFaceNormals(ModelStore& m);
 // For every vertex, the float sum of the normals of the faces that use it, in ascending
 // face order (a face listing the vertex twice counts once), divided by their number and
 // normalised; (0, 0, 0) for a vertex no face uses. Linear in the mesh size.
 void computeVertexNormals(Mesh& m);
+void computeVertexNormals(ModelStore& m);
 
-// centreAndScale, computeFaceNormals, computeVertexNormals on the given mesh.
+// centreAndScale, computeFaceNormals, computeVertexNormals on the given store.
 void prepareMesh(Mesh& m);
-// The same on the store.
+void prepareMesh(ModelStore& m);
+// The same on the shown store.
 void prepareMesh();

@@ -33,13 +33,29 @@ TexCoord sphericalTexCoord(Float3 p) {
             roundToTexel(kHalfMap * elevation / std::numbers::pi + kHalfMap)};
 }
 
-void computeTexCoords(Mesh& m, bool spherical) {
-    for (int i = 0; i < m.vertexCount; ++i) {
+namespace {
+
+template <typename Store>
+void texCoordsOf(Store& m, bool spherical) {
+    for (uint32_t i = 0; i < m.vertexCount; ++i) {
         m.texCoords[i] =
             spherical ? sphericalTexCoord(m.vertices[i]) : planarTexCoord(m.vertices[i]);
     }
 }
 
+}  // namespace
+
+void computeTexCoords(Mesh& m, bool spherical) {
+    texCoordsOf(m, spherical);
+}
+void computeTexCoords(ModelStore& m, bool spherical) {
+    texCoordsOf(m, spherical);
+}
+
 void computeTexCoords(bool spherical) {
-    computeTexCoords(meshForWriting(), spherical);
+    if (shownStore() == ShownStore::Model) {
+        computeTexCoords(modelStoreForWriting(), spherical);
+    } else {
+        computeTexCoords(meshForWriting(), spherical);
+    }
 }

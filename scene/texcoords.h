@@ -7,7 +7,8 @@
 // (longitude and elevation), rounded to nearest even. Planar values reach 512, one past
 // the map's edge; the drawers deal with that.
 void computeTexCoords(Mesh& m, bool spherical);
-// The same on the store.
+void computeTexCoords(ModelStore& m, bool spherical);
+// The same on the shown store.
 void computeTexCoords(bool spherical);
 
 // One vertex's coordinates, for tests and tools.

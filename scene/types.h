@@ -14,6 +14,12 @@ struct Face {
     uint16_t a, b, c;
 };
 
+// A triangle of the model store (scene/mesh.h): the same corners with 32-bit indices, for
+// models past 65,536 vertices.
+struct ModelFace {
+    uint32_t a, b, c;
+};
+
 // Texel coordinates in a 512 x 512 map; a normal's map position travels in the same shape.
 struct TexCoord {
     uint16_t u, v;
