@@ -67,9 +67,10 @@ void drawFactsTile(platform::Rect tile, ObjectSource source) {
     char line[64];
     drawTileLine(tile, 0, "Model");
     drawTileLine(tile, 1, gridObjectName(source));
-    std::snprintf(line, sizeof line, "vertices %d", int(mesh().vertexCount));
+    const MeshCounts counts = shownCounts();
+    std::snprintf(line, sizeof line, "vertices %u", unsigned(counts.vertices));
     drawTileLine(tile, 2, line);
-    std::snprintf(line, sizeof line, "faces    %d", int(mesh().faceCount));
+    std::snprintf(line, sizeof line, "faces    %u", unsigned(counts.faces));
     drawTileLine(tile, 3, line);
 }
 

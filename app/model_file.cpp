@@ -3,30 +3,35 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "app/stopwatch.h"
 #include "import/fit.h"
 #include "import/importer.h"
+#include "pipeline/frame.h"
 #include "scene/mesh.h"
 #include "scene/reader.h"
 
 namespace {
 
 enum class SourceKind : uint8_t {
-    ReaderBytes,  // parsed from the 3DS reader's kept buffer on every fill
-    Lists,        // fitted or imported: store-ready lists kept in memory
+    ReaderBytes,  // parsed from the 3DS reader's kept buffer into the Mesh on every fill
+    MeshLists,    // fitted: lists within the Mesh's capacity, copied into it on every fill
+    WholeLists,   // whole: lists copied into the model store, sized for them, on every fill
 };
 
 struct ModelFile {
     SourceKind kind = SourceKind::ReaderBytes;
     bool imported = false;
     std::vector<Float3> vertices;
-    std::vector<Face> faces;
-    std::unique_ptr<ParseReport> report;  // a fitted 3DS file's objects
+    std::vector<Face> faces;              // MeshLists
+    std::vector<uint32_t> triangles;      // WholeLists: three corners per face
+    std::unique_ptr<ParseReport> report;  // a fitted or whole 3DS file's objects
     std::vector<ImportedMesh> meshes;     // an imported file's placed meshes
     FitReport fit;
-    uint32_t droppedTriangles = 0;  // corners that were not finite positions
+    uint32_t droppedTriangles = 0;             // corners that were not finite positions
+    uint32_t fileVertices = 0, fileFaces = 0;  // what the file holds, for --info
 };
 
 struct ModelFileState {
@@ -37,19 +42,36 @@ struct ModelFileState {
 
 ModelFileState state;
 
-// Welds, fits and keeps the lists in the store's types.
-void fitInto(ModelFile& file, std::vector<Float3>& positions, std::vector<uint32_t>& triangles,
-             ModelLoadTimings& t, Stopwatch& clock) {
+static_assert(sizeof(ModelFace) == 3 * sizeof(uint32_t), "a face is its three corners");
+
+// Welds, fits into the Mesh's capacity and keeps the lists in the Mesh's types.
+void fitIntoMesh(ModelFile& file, std::vector<Float3>& positions, std::vector<uint32_t>& triangles,
+                 ModelLoadTimings& t, Stopwatch& clock) {
     file.droppedTriangles = weldPositions(positions, triangles);
     t.weldMs = clock.lapMs();
     file.fit = fitModel(positions, triangles);
     toStoreLists(positions, triangles, file.vertices, file.faces);
     t.fitMs = clock.lapMs();
-    file.kind = SourceKind::Lists;
+    file.kind = SourceKind::MeshLists;
 }
 
-ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTimings& t,
-                        std::string* detail) {
+// Keeps the lists whole for the model store; a model past its limits is fitted into them
+// as the Mesh's fit would, so only `weld` decides whether the positions are merged first.
+void keepWhole(ModelFile& file, std::vector<Float3>& positions, std::vector<uint32_t>& triangles,
+               bool weld, ModelLoadTimings& t, Stopwatch& clock) {
+    const bool tooLarge =
+        positions.size() > kMaxModelVertices || triangles.size() / 3 > kMaxModelFaces;
+    if (weld || tooLarge) file.droppedTriangles = weldPositions(positions, triangles);
+    t.weldMs = clock.lapMs();
+    file.fit = fitModel(positions, triangles, kMaxModelVertices, kMaxModelFaces);
+    t.fitMs = clock.lapMs();
+    file.vertices.swap(positions);
+    file.triangles.swap(triangles);
+    file.kind = SourceKind::WholeLists;
+}
+
+ModelFileStatus load3ds(const char* path, const ModelFileOptions& options, ModelFile& file,
+                        ModelLoadTimings& t, std::string* detail) {
     Stopwatch clock;
     std::unique_ptr<uint8_t[]> bytes;
     std::size_t size = 0;
@@ -58,15 +80,24 @@ ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTi
         return ModelFileStatus::ReadFailed;
     }
     t.readMs = clock.lapMs();
-    if (fit) {
+    if (options.fit || options.full) {
         auto report = std::make_unique<ParseReport>();
         WholeModel whole;
         parseWholeModel(bytes.get(), size, whole, *report);
-        // A model the store holds as it is keeps the reader's own path, to the bit.
+        t.readMs += clock.lapMs();
+        file.fileVertices = report->verticesInFile;
+        file.fileFaces = report->facesInFile;
+        if (options.full) {
+            // Read as the Mesh reads it, every object's vertices kept apart, so that a
+            // model within the Mesh's capacity draws the same frames either way.
+            keepWhole(file, whole.vertices, whole.triangles, false, t, clock);
+            file.report = std::move(report);
+            return ModelFileStatus::Ok;
+        }
+        // A model the Mesh holds as it is keeps the reader's own path, to the bit.
         if (whole.vertices.size() > std::size_t(kMaxVertices) ||
             whole.triangles.size() / 3 > std::size_t(kMaxFaces)) {
-            t.readMs += clock.lapMs();
-            fitInto(file, whole.vertices, whole.triangles, t, clock);
+            fitIntoMesh(file, whole.vertices, whole.triangles, t, clock);
             file.report = std::move(report);
             return ModelFileStatus::Ok;
         }
@@ -76,8 +107,8 @@ ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTi
     return ModelFileStatus::Ok;
 }
 
-ModelFileStatus loadImported(const char* path, ModelFile& file, ModelLoadTimings& t,
-                             std::string* detail) {
+ModelFileStatus loadImported(const char* path, const ModelFileOptions& options, ModelFile& file,
+                             ModelLoadTimings& t, std::string* detail) {
     Stopwatch clock;
     ImportedModel model;
     if (importModel(path, ImportLimits{}, model, detail) != ImportStatus::Ok) {
@@ -86,8 +117,28 @@ ModelFileStatus loadImported(const char* path, ModelFile& file, ModelLoadTimings
     t.importMs = clock.lapMs();
     file.imported = true;
     file.meshes = std::move(model.meshes);
-    fitInto(file, model.positions, model.triangles, t, clock);
+    file.fileVertices = uint32_t(model.positions.size());
+    file.fileFaces = uint32_t(model.triangles.size() / 3);
+    if (options.fit) {
+        fitIntoMesh(file, model.positions, model.triangles, t, clock);
+    } else {
+        keepWhole(file, model.positions, model.triangles, true, t, clock);
+    }
     return ModelFileStatus::Ok;
+}
+
+ModelFileStatus load(const char* path, const ModelFileOptions& options, ModelFile& file,
+                     ModelLoadTimings& t, std::string* detail) {
+    // Every list of a load is made here, before anything the program shows changes; a
+    // model too large for the memory ends as a status.
+    try {
+        return isImportedFormat(path) ? loadImported(path, options, file, t, detail)
+                                      : load3ds(path, options, file, t, detail);
+    } catch (const std::bad_alloc&) {
+        file = ModelFile{};
+        if (detail) *detail = "the model needs more memory than there is";
+        return ModelFileStatus::OutOfMemory;
+    }
 }
 
 const char* fitMethod(const FitReport& fit) {
@@ -108,32 +159,17 @@ void printImportedObjects(const ModelFile& file, std::FILE* out) {
     }
 }
 
-}  // namespace
-
-ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& chosen,
-                              std::string* detail) {
-    state.options = chosen;
-    ModelFile file;
-    ModelLoadTimings t;
-    const ModelFileStatus status = isImportedFormat(path)
-                                       ? loadImported(path, file, t, detail)
-                                       : load3ds(path, chosen.fit, file, t, detail);
-    if (status != ModelFileStatus::Ok) return status;
-    state.current = std::move(file);
-    state.timings = t;
-    return status;
-}
-
-ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail) {
-    return loadModelFile(path, state.options, detail);
-}
-
-void fillStoreFromModelFile() {
-    const ModelFile& file = state.current;
-    if (file.kind == SourceKind::ReaderBytes) {
-        parseModelBuffer(meshForWriting());
-        return;
+template <typename Store>
+void printStoreInfo(const ModelFile& file, const Store& store, std::FILE* out) {
+    if (file.report) {
+        printModelInfo(*file.report, store, out);
+    } else {
+        printModelSummary(int(file.meshes.size()), store, out);
+        printImportedObjects(file, out);
     }
+}
+
+void fillMeshFromLists(const ModelFile& file) {
     Mesh& m = meshForWriting();
     // fitModel leaves at most the store's capacity; the copy keeps to it regardless.
     const std::size_t vertices = std::min(file.vertices.size(), std::size_t(kMaxVertices));
@@ -150,6 +186,67 @@ void fillStoreFromModelFile() {
     writeFaceEndWord(m);
 }
 
+void fillModelStore(const ModelFile& file) {
+    ModelStore& m = modelStoreForWriting();
+    // The load sized the store for these lists; the copy keeps to it regardless.
+    const uint32_t vertices =
+        uint32_t(std::min<std::size_t>(file.vertices.size(), m.vertexCapacity));
+    const std::size_t listed = file.triangles.size() / 3;
+    uint32_t faces = 0;
+    for (std::size_t f = 0; f < listed && faces < m.faceCapacity; ++f) {
+        const uint32_t* c = &file.triangles[3 * f];
+        if (std::max({c[0], c[1], c[2]}) >= vertices) continue;
+        m.faces[faces++] = {c[0], c[1], c[2]};
+    }
+    std::memcpy(m.vertices, file.vertices.data(), std::size_t(vertices) * sizeof(Float3));
+    m.vertexCount = vertices;
+    m.faceCount = faces;
+}
+
+}  // namespace
+
+ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& chosen,
+                              std::string* detail) {
+    state.options = chosen;
+    ModelFile file;
+    ModelLoadTimings t;
+    const ModelFileStatus status = load(path, chosen, file, t, detail);
+    if (status != ModelFileStatus::Ok) return status;
+    // The model store and the frame's stores for it are sized here, once per model; a
+    // model shown in the Mesh frees them.
+    const bool whole = file.kind == SourceKind::WholeLists;
+    if (!makeRoomForModel(whole ? uint32_t(file.vertices.size()) : 0,
+                          whole ? uint32_t(file.triangles.size() / 3) : 0)) {
+        if (detail) *detail = "the model needs more memory than there is";
+        return ModelFileStatus::OutOfMemory;
+    }
+    state.current = std::move(file);
+    state.timings = t;
+    return status;
+}
+
+ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail) {
+    return loadModelFile(path, state.options, detail);
+}
+
+void fillStoreFromModelFile() {
+    const ModelFile& file = state.current;
+    switch (file.kind) {
+        case SourceKind::ReaderBytes:
+            parseModelBuffer(meshForWriting());
+            showStore(ShownStore::Fixed);
+            return;
+        case SourceKind::MeshLists:
+            fillMeshFromLists(file);
+            showStore(ShownStore::Fixed);
+            return;
+        case SourceKind::WholeLists:
+            fillModelStore(file);
+            showStore(ShownStore::Model);
+            return;
+    }
+}
+
 void printModelFileWarnings(std::FILE* out) {
     const ModelFile& file = state.current;
     if (file.kind == SourceKind::ReaderBytes) {
@@ -162,29 +259,41 @@ void printModelFileWarnings(std::FILE* out) {
                      unsigned(file.droppedTriangles));
     }
     if (file.fit.cut) {
-        std::fprintf(out,
-                     "warning: the simplifier could not reach the capacity of %d; left out "
-                     "the faces past it\n",
-                     kMaxFaces);
+        std::fprintf(
+            out,
+            "warning: the simplifier could not reach the capacity of %u; left out "
+            "the faces past it\n",
+            file.kind == SourceKind::WholeLists ? unsigned(kMaxModelFaces) : unsigned(kMaxFaces));
     }
 }
 
 void printModelFileInfo(std::FILE* out) {
     const ModelFile& file = state.current;
     if (file.kind == SourceKind::ReaderBytes) {
-        printModelInfo(lastParseReport(), mesh(), out);
+        const ParseReport& report = lastParseReport();
+        printModelInfo(report, mesh(), out);
+        std::fprintf(out, "file vertices %u faces %u\n", unsigned(report.verticesInFile),
+                     unsigned(report.facesInFile));
+        std::fprintf(out, "store mesh vertices %d faces %d\n", mesh().vertexCount,
+                     mesh().faceCount);
         return;
     }
-    if (file.report) {
-        printModelInfo(*file.report, mesh(), out);
+    const bool whole = file.kind == SourceKind::WholeLists;
+    if (whole) {
+        printStoreInfo(file, modelStore(), out);
     } else {
-        printModelSummary(int(file.meshes.size()), mesh(), out);
-        printImportedObjects(file, out);
+        printStoreInfo(file, mesh(), out);
     }
     const FitReport& f = file.fit;
     std::fprintf(out, "fit faces %u %u vertices %u %u error %.6g method %s\n", f.facesBefore,
                  f.facesAfter, f.verticesBefore, f.verticesAfter, double(f.relativeError),
                  fitMethod(f));
+    const MeshCounts stored = whole ? MeshCounts{modelStore().vertexCount, modelStore().faceCount}
+                                    : MeshCounts{mesh().vertexCount, mesh().faceCount};
+    std::fprintf(out, "file vertices %u faces %u\n", unsigned(file.fileVertices),
+                 unsigned(file.fileFaces));
+    std::fprintf(out, "store %s vertices %u faces %u\n", whole ? "model" : "mesh",
+                 unsigned(stored.vertices), unsigned(stored.faces));
 }
 
 const ModelLoadTimings& modelLoadTimings() {

@@ -6,38 +6,47 @@
 #include <cstdio>
 #include <string>
 
-// --fit: fit .3ds files that do not fit the store too (other formats are always fitted).
+// --fit: fit the model into the Mesh (scene/mesh.h) when it does not fit as it is.
+// --full: read a .3ds file whole, into the model store (other formats always are, unless
+// fitted).
 struct ModelFileOptions {
     bool fit = false;
+    bool full = false;
 };
 
 enum class ModelFileStatus : uint8_t {
     Ok,
     ReadFailed,    // the 3DS reader refused the file (cannot open, cannot read, not 3DS)
     ImportFailed,  // the importer could not read it, crashed, or ran out of time or memory
+    OutOfMemory,   // the model, its lists or the stores sized for it do not fit in memory
 };
 
 // Reads the model at `path` and, only on success, makes it the file source, replacing the
 // one before; on failure the file source stays as it was, and the caller shows
 // kReadFailureMessage (scene/reader.h), the one failure text for every format.
 //   .obj .stl .ply .gltf .glb .dae .fbx .off (any case): the importer's child process,
-//     welded on position and always fitted into the store; the lists are kept in memory.
-//   anything else: the 3DS reader. Without options.fit the bytes are kept and parsed on
-//     every fill (the store takes what fits, as always); with it a model larger than the
-//     store is read whole, welded, fitted and kept as lists.
-// Nothing is written into the mesh store: start-up (prepareScene) and F2's file step do
-// that through fillStoreFromModelFile. `detail` (may be null) gets a reason for the log.
-// The options are remembered for files dropped on the window later.
+//     welded on position; whole into the model store, or with options.fit fitted into the
+//     Mesh. The lists are kept in memory.
+//   anything else: the 3DS reader. Without options the bytes are kept and parsed into the
+//     Mesh on every fill (it takes what fits, as always); with options.full the file is
+//     read whole, as it is, for the model store; with options.fit a model larger than the
+//     Mesh is read whole, welded and fitted into it. Either keeps the lists.
+// A whole model past the model store's limits is welded and fitted into them. The model
+// store and the frame path's stores for it are sized here, once per model (a model in
+// the Mesh frees them). Nothing is written into either store: start-up (prepareScene)
+// and F2's file step do that through fillStoreFromModelFile. `detail` (may be null) gets
+// a reason for the log. The options are remembered for files dropped on the window later.
 ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& options,
                               std::string* detail = nullptr);
 // loadModelFile with the options of the last call (none before): for a file dropped on the
 // window, read as the command line's model was.
 ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail = nullptr);
 
-// Writes the file source into the mesh store: a parse of the kept 3DS bytes, or a copy of
-// the kept lists; a copy never reads the disk again. The caller prepares the mesh and its
-// texture coordinates afterwards. Before any load it parses the 3DS reader's own buffer
-// (empty, or what readModelFile read).
+// Writes the file source into its store and shows that store: a parse of the kept 3DS
+// bytes or a copy of fitted lists into the Mesh, or a copy of whole lists into the model
+// store; a copy never reads the disk again. The caller prepares the mesh and its texture
+// coordinates afterwards. Before any load it parses the 3DS reader's own buffer (empty, or
+// what readModelFile read).
 void fillStoreFromModelFile();
 
 // The warnings of the last fill on `out`, each starting "warning: " (3DS parse warnings,
@@ -45,10 +54,13 @@ void fillStoreFromModelFile();
 void printModelFileWarnings(std::FILE* out);
 // The --info text of the file source after a fill: the 3DS reader's lines (objects, bbox,
 // one line per object; for imported files one object line per placed mesh, its counts as
-// read), then for fitted and imported models
+// read), then for models read whole, fitted or imported
 //   fit faces BEFORE AFTER vertices BEFORE AFTER error E method METHOD
 // with E the simplifier's error relative to the model's extent and METHOD one of none
-// (fitted as it was), compact, simplify, sloppy, cut (faces past the store left out).
+// (as it was), compact, simplify, sloppy, cut (faces past the store left out); then
+//   file vertices V faces F             what the file holds (imported: as placed, before
+//                                       welding)
+//   store mesh|model vertices V faces F  what the store the model is shown from holds
 void printModelFileInfo(std::FILE* out);
 
 // Milliseconds the last successful load spent: reading (3DS) or importing in the child,

@@ -200,16 +200,21 @@ void storeObject(const uint8_t* bytes, const ObjectLists& lists, Mesh& m, Object
     report.facesOutOfRange += r.facesOutOfRange;
 }
 
-// The whole model, for fitting: every vertex and every face whose corners lie inside its
-// object, with 32-bit offsets so that objects past 65,535 vertices stay correct.
+// The whole model: every vertex and every face whose corners lie inside its object, with
+// 32-bit offsets so that objects past 65,535 vertices stay correct.
 void storeObject(const uint8_t* bytes, const ObjectLists& lists, WholeModel& m, ObjectReport& r,
                  ParseReport& report) {
     const uint32_t offset = uint32_t(m.vertices.size());
+    m.vertices.resize(offset + r.verticesInFile);
+    Float3* out = m.vertices.data() + offset;
     const uint8_t* v = bytes + lists.vertices.start + kListDataOffset;
     for (int i = 0; i < r.verticesInFile; ++i, v += kVertexSize) {
-        m.vertices.push_back({readFloat(v + 4), readFloat(v + 8), readFloat(v)});
+        out[i] = {readFloat(v + 4), readFloat(v + 8), readFloat(v)};
     }
     r.verticesStored = r.verticesInFile;
+    const std::size_t first = m.triangles.size();
+    m.triangles.resize(first + 3 * std::size_t(r.facesInFile));
+    uint32_t* corners = m.triangles.data() + first;
     const uint8_t* f = bytes + lists.faces.start + kListDataOffset;
     for (int i = 0; i < r.facesInFile; ++i, f += kFaceSize) {
         const uint16_t a = readU16(f), b = readU16(f + 2), c = readU16(f + 4);
@@ -217,9 +222,12 @@ void storeObject(const uint8_t* bytes, const ObjectLists& lists, WholeModel& m, 
             ++r.facesOutOfRange;
             continue;
         }
-        m.triangles.insert(m.triangles.end(), {a + offset, b + offset, c + offset});
+        *corners++ = a + offset;
+        *corners++ = b + offset;
+        *corners++ = c + offset;
         ++r.facesStored;
     }
+    m.triangles.resize(std::size_t(corners - m.triangles.data()));
     report.facesOutOfRange += r.facesOutOfRange;
 }
 
@@ -232,6 +240,8 @@ void readObject(const uint8_t* bytes, const Chunk& object, Store& m, ParseReport
     if (r.read) {
         storeObject(bytes, lists, m, r, report);
         ++report.objectsRead;
+        report.verticesInFile += r.verticesInFile;
+        report.facesInFile += r.facesInFile;
     } else {
         ++report.objectsRefused[int(r.refusal)];
     }
@@ -451,14 +461,14 @@ void printParseWarnings(const ParseReport& report, std::FILE* out) {
     }
     if (report.verticesOverCapacity > 0) {
         std::fprintf(out,
-                     "warning: left out %u vertices over the capacity of %d; --fit shows the "
+                     "warning: left out %u vertices over the capacity of %d; --full shows the "
                      "whole model\n",
                      unsigned(report.verticesOverCapacity), kMaxVertices);
     }
     if (report.facesOverCapacity > 0) {
         std::fprintf(out,
                      "warning: left out %u face%s over the capacity of %d or using vertices "
-                     "left out; --fit shows the whole model\n",
+                     "left out; --full shows the whole model\n",
                      unsigned(report.facesOverCapacity), plural(report.facesOverCapacity),
                      kMaxFaces);
     }
@@ -477,12 +487,17 @@ void printParseWarnings(const ParseReport& report, std::FILE* out) {
     }
 }
 
-void printModelSummary(int objects, const Mesh& m, std::FILE* out) {
-    std::fprintf(out, "objects %d vertices %d faces %d\n", objects, m.vertexCount, m.faceCount);
-    if (m.vertexCount > 0) {
-        Float3 lo = m.vertices[0], hi = m.vertices[0];
-        for (int i = 1; i < m.vertexCount; ++i) {
-            const Float3 p = m.vertices[i];
+namespace {
+
+// "objects N vertices V faces F", then the box of the stored vertices when there are any.
+void printSummary(int objects, const Float3* vertices, uint32_t vertexCount, uint32_t faceCount,
+                  std::FILE* out) {
+    std::fprintf(out, "objects %d vertices %u faces %u\n", objects, unsigned(vertexCount),
+                 unsigned(faceCount));
+    if (vertexCount > 0) {
+        Float3 lo = vertices[0], hi = vertices[0];
+        for (uint32_t i = 1; i < vertexCount; ++i) {
+            const Float3 p = vertices[i];
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
         }
@@ -491,12 +506,7 @@ void printModelSummary(int objects, const Mesh& m, std::FILE* out) {
     }
 }
 
-void printObjectName(const char* name, std::FILE* out) {
-    printName(name, out);
-}
-
-void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out) {
-    printModelSummary(report.objectsRead, m, out);
+void printObjects(const ParseReport& report, std::FILE* out) {
     for (int i = 0; i < report.objectCount; ++i) {
         const ObjectReport& r = report.objects[i];
         if (r.read) {
@@ -512,4 +522,26 @@ void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out) {
     if (report.objectsNotListed > 0) {
         std::fprintf(out, "objects-not-listed %d\n", report.objectsNotListed);
     }
+}
+
+}  // namespace
+
+void printModelSummary(int objects, const Mesh& m, std::FILE* out) {
+    printSummary(objects, m.vertices, m.vertexCount, m.faceCount, out);
+}
+void printModelSummary(int objects, const ModelStore& m, std::FILE* out) {
+    printSummary(objects, m.vertices, m.vertexCount, m.faceCount, out);
+}
+
+void printObjectName(const char* name, std::FILE* out) {
+    printName(name, out);
+}
+
+void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out) {
+    printModelSummary(report.objectsRead, m, out);
+    printObjects(report, out);
+}
+void printModelInfo(const ParseReport& report, const ModelStore& m, std::FILE* out) {
+    printModelSummary(report.objectsRead, m, out);
+    printObjects(report, out);
 }

@@ -77,6 +77,8 @@ struct ObjectReport {
 // What one parse read and what it left out, for the start-up report and --info.
 struct ParseReport {
     int objectsRead = 0;  // mesh objects whose vertex and face lists were read
+    // The vertices and faces the objects read hold in the file, stored or not.
+    uint32_t verticesInFile = 0, facesInFile = 0;
     int objectsRefused[kObjectRefusalKinds] = {};  // indexed by ObjectRefusal
     // Good vertices that did not fit the store.
     uint32_t verticesOverCapacity = 0;
@@ -98,9 +100,10 @@ struct ParseReport {
 // never stores a face index at or past the vertex count. Reads nothing outside
 // bytes[0, size). An image without the 0x4D4D signature gives an empty mesh.
 void parseModel(const uint8_t* bytes, std::size_t size, Mesh& m, ParseReport& report);
-// Every vertex and triangle of a 3DS image, not bounded by the store (for fitting): the
-// same walk, axis swap and refusals as parseModel, 32-bit indices raised by the vertices
-// of the objects before. Faces with a corner outside their object are dropped.
+// Every vertex and triangle of a 3DS image, not bounded by the store (for the model store
+// and for fitting): the same walk, axis swap and refusals as parseModel, with 32-bit
+// indices raised by the vertices of the objects before, so that no sum wraps. Faces with
+// a corner outside their object are dropped. May throw std::bad_alloc.
 struct WholeModel {
     std::vector<Float3> vertices;
     std::vector<uint32_t> triangles;  // three corners per face
@@ -132,7 +135,10 @@ void printParseWarnings(const ParseReport& report, std::FILE* out);
 // the list was cut. The warnings are printParseWarnings's (the program sends them to
 // stderr).
 void printModelInfo(const ParseReport& report, const Mesh& m, std::FILE* out);
+// The same for a model in the model store.
+void printModelInfo(const ParseReport& report, const ModelStore& m, std::FILE* out);
 // Its first two lines alone (objects and bbox), for models from other readers.
 void printModelSummary(int objects, const Mesh& m, std::FILE* out);
+void printModelSummary(int objects, const ModelStore& m, std::FILE* out);
 // A name as the object lines show it: bytes outside printable ASCII as '?'.
 void printObjectName(const char* name, std::FILE* out);

@@ -20,6 +20,7 @@
 #include "raster/raster.h"
 #include "scene/mesh.h"
 #include "tests/model_info_text.h"
+#include "tests/shown_model.h"
 
 namespace {
 
@@ -191,7 +192,8 @@ TEST(ImportCorpusFrames, FitOpensA3dsModelWholeAndF2BringsTheFittedListsBack) {
     EXPECT_EQ(facesCut, kMaxFaces);
     const std::string info = modelFileInfoText();
     // Every face of the file before, the store's after, and the simplifier's error.
-    const std::string fitLine = info.substr(info.rfind("fit "));
+    const std::size_t fitAt = info.rfind("\nfit ") + 1;
+    const std::string fitLine = info.substr(fitAt, info.find('\n', fitAt) + 1 - fitAt);
     EXPECT_TRUE(fitLine.starts_with("fit faces 44835 " + std::to_string(m.faceCount) +
                                     " vertices 26328 " + std::to_string(m.vertexCount) + " error "))
         << fitLine;
@@ -218,17 +220,24 @@ TEST(ImportCorpusFrames, ADroppedModelReplacesTheShownOneAndABrokenDropChangesNo
     handleEvent(drop);
     EXPECT_EQ(s.objectSource, ObjectSource::FileModel);
     EXPECT_EQ(s.frame.mode, mode);
-    EXPECT_EQ(mesh().faceCount, 5804);
-    auto shown = std::make_unique<Mesh>(mesh());
+    const ShownModel shown = shownModel();
+    EXPECT_EQ(shown.store, ShownStore::Model);
+    EXPECT_EQ(shown.faces.size(), 5804u);
 
     const std::string broken = (kModels / "broken_truncated.glb").string();
     drop.path = broken.c_str();
     handleEvent(drop);  // headless: the message goes to stderr
-    EXPECT_EQ(std::memcmp(&mesh(), shown.get(), sizeof(Mesh)), 0);
+    const ShownModel after = shownModel();
+    EXPECT_EQ(after.store, ShownStore::Model);
+    ASSERT_EQ(after.faces.size(), shown.faces.size());
+    EXPECT_EQ(
+        std::memcmp(after.faces.data(), shown.faces.data(), sizeof(ModelFace) * shown.faces.size()),
+        0);
+    handleEvent({platform::EventType::KeyDown, platform::Key::F2});
+    EXPECT_EQ(shownStore(), ShownStore::Fixed);  // the built-in shape
     handleEvent({platform::EventType::KeyDown, platform::Key::F2});
     handleEvent({platform::EventType::KeyDown, platform::Key::F2});
     handleEvent({platform::EventType::KeyDown, platform::Key::F2});
-    handleEvent({platform::EventType::KeyDown, platform::Key::F2});
-    EXPECT_EQ(mesh().faceCount, 5804);  // the cow is still the file source
+    EXPECT_EQ(shownModel().faces.size(), 5804u);  // the cow is still the file source
     reset();
 }

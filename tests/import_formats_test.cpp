@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "import/importer.h"
 #include "scene/mesh.h"
 #include "tests/model_info_text.h"
+#include "tests/shown_model.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ namespace fs = std::filesystem;
 
 struct Expected {
     std::vector<Float3> vertices;
-    std::vector<Face> faces;
+    std::vector<ModelFace> faces;
 };
 
 class ImportFiles : public ::testing::Test {
@@ -44,10 +47,12 @@ class ImportFiles : public ::testing::Test {
     }
 };
 
+// Other formats are read whole, into the model store.
 void expectStore(const Expected& e) {
-    const Mesh& m = mesh();
-    ASSERT_EQ(m.vertexCount, e.vertices.size());
-    ASSERT_EQ(m.faceCount, e.faces.size());
+    const ShownModel m = shownModel();
+    EXPECT_EQ(m.store, ShownStore::Model);
+    ASSERT_EQ(m.vertices.size(), e.vertices.size());
+    ASSERT_EQ(m.faces.size(), e.faces.size());
     for (std::size_t i = 0; i < e.vertices.size(); ++i) {
         EXPECT_EQ(m.vertices[i].x, e.vertices[i].x) << "vertex " << i;
         EXPECT_EQ(m.vertices[i].y, e.vertices[i].y) << "vertex " << i;
@@ -95,7 +100,8 @@ const char kGroupsObj[] =
 }  // namespace
 
 // The 3DS reader's lines, one object line per mesh with its counts as read (the importer
-// gives every face corner of an OBJ its own vertex), then what fitting did.
+// gives every face corner of an OBJ its own vertex), what fitting did, then the counts in
+// the file and in the store, welded.
 TEST_F(ImportFiles, InfoListsEveryMeshAndWhatFittingDid) {
     loadIntoStore(write("groups.obj", kGroupsObj));
     EXPECT_EQ(modelFileInfoText(),
@@ -103,7 +109,15 @@ TEST_F(ImportFiles, InfoListsEveryMeshAndWhatFittingDid) {
               "bbox 0 0 0 1 1 1\n"
               "object 0 read vertices 4 4 faces 2 2 name first\n"
               "object 1 read vertices 3 3 faces 1 1 name second\n"
-              "fit faces 3 3 vertices 5 5 error 0 method none\n");
+              "fit faces 3 3 vertices 5 5 error 0 method none\n"
+              "file vertices 7 faces 3\n"
+              "store model vertices 5 faces 3\n");
+    ASSERT_EQ(loadModelFile(write("fitted.obj", kGroupsObj).c_str(), {.fit = true}),
+              ModelFileStatus::Ok);
+    fillStoreFromModelFile();
+    EXPECT_TRUE(
+        modelFileInfoText().ends_with("file vertices 7 faces 3\n"
+                                      "store mesh vertices 5 faces 3\n"));
 }
 
 TEST_F(ImportFiles, SmallFilesOfEveryKindReadIntoTheExactStore) {
@@ -190,16 +204,37 @@ std::vector<std::string> corpusModels() {
     return files;
 }
 
+// The triangles every model places, as the corpus's own table counts them.
+std::map<std::string, std::size_t> placedTriangles() {
+    std::map<std::string, std::size_t> placed;
+    std::ifstream table(fs::path(QUINTARRA_MODELS_DIR) / "counts.tsv");
+    std::string name, format, line;
+    std::getline(table, line);  // the header
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string triangles, placedCount;
+        std::getline(fields, name, '\t');
+        std::getline(fields, format, '\t');
+        std::getline(fields, triangles, '\t');
+        std::getline(fields, placedCount, '\t');
+        placed[name] = std::stoul(placedCount);
+    }
+    return placed;
+}
+
 }  // namespace
 
-TEST(ImportCorpus, EveryModelReadsWithinCapacityTwiceTheSameAndBrokenFilesFail) {
+// Whole, every face the file places (the welded corners renumbered), the same twice; fitted
+// within the Mesh's capacity.
+TEST(ImportCorpus, EveryModelReadsWholeOrFittedTwiceTheSameAndBrokenFilesFail) {
     const std::vector<std::string> files = corpusModels();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << QUINTARRA_MODELS_DIR;
-    static Mesh first;  // static: the store is too large for the stack
+    const std::map<std::string, std::size_t> placed = placedTriangles();
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         reset();
-        const bool broken = fs::path(file).filename().string().starts_with("broken_");
+        const std::string name = fs::path(file).filename().string();
+        const bool broken = name.starts_with("broken_");
         const ModelFileStatus status = loadModelFile(file.c_str(), {});
         if (broken) {
             EXPECT_EQ(status, ModelFileStatus::ImportFailed);
@@ -207,18 +242,34 @@ TEST(ImportCorpus, EveryModelReadsWithinCapacityTwiceTheSameAndBrokenFilesFail) 
         }
         ASSERT_EQ(status, ModelFileStatus::Ok);
         fillStoreFromModelFile();
+        const ShownModel first = shownModel();
+        ASSERT_EQ(first.store, ShownStore::Model);
+        ASSERT_TRUE(placed.contains(name));
+        EXPECT_EQ(first.faces.size(), placed.at(name));
+        for (const ModelFace& f : first.faces) {
+            ASSERT_LT(std::max({f.a, f.b, f.c}), first.vertices.size());
+        }
+        ASSERT_EQ(loadModelFile(file.c_str(), {}), ModelFileStatus::Ok);
+        fillStoreFromModelFile();
+        const ShownModel again = shownModel();
+        ASSERT_EQ(again.faces.size(), first.faces.size());
+        ASSERT_EQ(again.vertices.size(), first.vertices.size());
+        EXPECT_EQ(std::memcmp(first.vertices.data(), again.vertices.data(),
+                              sizeof(Float3) * first.vertices.size()),
+                  0);
+        EXPECT_EQ(std::memcmp(first.faces.data(), again.faces.data(),
+                              sizeof(ModelFace) * first.faces.size()),
+                  0);
+
+        ASSERT_EQ(loadModelFile(file.c_str(), {.fit = true}), ModelFileStatus::Ok);
+        fillStoreFromModelFile();
         const Mesh& m = mesh();
+        EXPECT_EQ(shownStore(), ShownStore::Fixed);
         EXPECT_GT(m.faceCount, 0);
-        EXPECT_LE(m.vertexCount, kMaxVertices);
-        EXPECT_LE(m.faceCount, kMaxFaces);
+        EXPECT_LE(m.faceCount, std::min<std::size_t>(kMaxFaces, first.faces.size()));
         for (int i = 0; i < m.faceCount; ++i) {
             ASSERT_LT(std::max({m.faces[i].a, m.faces[i].b, m.faces[i].c}), m.vertexCount);
         }
-        std::memcpy(&first, &m, sizeof(Mesh));
-        ASSERT_EQ(loadModelFile(file.c_str(), {}), ModelFileStatus::Ok);
-        fillStoreFromModelFile();
-        EXPECT_EQ(std::memcmp(first.vertices, m.vertices, sizeof(Float3) * m.vertexCount), 0);
-        EXPECT_EQ(std::memcmp(first.faces, m.faces, sizeof(Face) * m.faceCount), 0);
     }
     reset();
 }

@@ -142,7 +142,7 @@ TEST(SceneReaderReport, InfoListsTheMeshTheObjectsAndWhatWasLeftOut) {
         printed(printWarnings, report, parsed),
         "warning: skipped 1 object without a triangle mesh (lights, cameras): "
         "\"Camera01\"\n"
-        "warning: left out 5 vertices over the capacity of 8333; --fit shows the whole model\n"
+        "warning: left out 5 vertices over the capacity of 8333; --full shows the whole model\n"
         "warning: dropped 1 face with an index outside its object\n"
         "warning: the file ends before its main chunk does\n"
         "warning: a chunk shorter than 6 bytes or longer than its parent ended the "
