@@ -2,6 +2,8 @@
 // frame's instructions under callgrind.
 //   frame_sums MODE MODEL.3ds|builtin   64 frames (every fourth of the turn) of one mode,
 //                                       one combined checksum
+//   frame_sums --full MODE MODEL.3ds    the same with the model read whole into the model
+//                                       store
 //   frame_sums --sweep [MODEL.3ds ...]  every mode at four zooms (the start, 1500, 90, and
 //                                       40000, past 16-bit screen space), 32 frames each with
 //                                       the trail on every eighth, on the built-in shape and
@@ -27,8 +29,10 @@ bool isBuiltIn(const char* path) {
     return path == nullptr || std::strcmp(path, "builtin") == 0;
 }
 
-bool loadScene(const char* path) {
-    if (fixture::loadStartScene(isBuiltIn(path) ? nullptr : path)) return true;
+bool loadScene(const char* path, bool whole = false) {
+    if (whole && !isBuiltIn(path) ? fixture::loadWholeScene(path)
+                                  : fixture::loadStartScene(isBuiltIn(path) ? nullptr : path))
+        return true;
     std::fprintf(stderr, "frame_sums: cannot read %s\n", path);
     return false;
 }
@@ -38,12 +42,12 @@ Tilt tiltOf(const char* path) {
     return isBuiltIn(path) ? Tilt::Fixed : Tilt::Tumbling;
 }
 
-int oneMode(int mode, const char* path) {
+int oneMode(int mode, const char* path, bool whole) {
     if (mode < 0 || mode >= kRenderModeCount) {
         std::fprintf(stderr, "frame_sums: no mode %d\n", mode);
         return 2;
     }
-    if (!loadScene(path)) return 1;
+    if (!loadScene(path, whole)) return 1;
     FrameParams params;
     params.mode = RenderMode(mode);
     params.tilt = tiltOf(path);
@@ -95,9 +99,11 @@ int sweep(int modelCount, char** models) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--sweep") == 0) return sweep(argc - 2, argv + 2);
-    if (argc == 3) return oneMode(std::atoi(argv[1]), argv[2]);
+    if (argc == 3) return oneMode(std::atoi(argv[1]), argv[2], false);
+    if (argc == 4 && std::strcmp(argv[1], "--full") == 0)
+        return oneMode(std::atoi(argv[2]), argv[3], true);
     std::fprintf(stderr,
-                 "usage: frame_sums MODE MODEL.3ds|builtin\n"
+                 "usage: frame_sums [--full] MODE MODEL.3ds|builtin\n"
                  "       frame_sums --sweep [MODEL.3ds ...]\n");
     return 2;
 }

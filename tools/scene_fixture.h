@@ -11,5 +11,8 @@ void prepareStartShading();
 // the mesh store, prepared, with planar texture coordinates and the start shading; false
 // when the file cannot be read.
 bool loadStartScene(const char* path);
+// The same with the model file read whole, as --full reads it, into the model store sized
+// for it; false when the file cannot be read or the stores cannot be had.
+bool loadWholeScene(const char* path);
 
 }  // namespace fixture
