@@ -11,6 +11,7 @@
 #include <new>
 
 #include "pipeline/frame_testing.h"
+#include "raster/face_list.h"
 #include "scene/mesh.h"
 #include "scene/rounding.h"
 #include "shading/lightmaps.h"
@@ -121,7 +122,7 @@ void plotFaces(const ProjectedVertex* vertices, int vertexCount, const FaceType*
         inside[i] = strictlyInsideFrame(screenX(vertices[i].p), screenY(vertices[i].p));
         plotted[i] = 0;
     }
-    const uint32_t n = uint32_t(vertexCount);
+    const auto n = IndexBound<FaceType>(vertexCount);
     for (int f = 0; f < faceCount; ++f) {
         // A copy: the marks are bytes, which may alias the faces for all the compiler knows.
         const FaceType face = faces[f];

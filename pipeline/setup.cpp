@@ -151,9 +151,25 @@ const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
     return out;
 }
 
+// The model store's faces whose corners leave no pixel to draw (most faces of a model of
+// a million in this frame) stop before their corners are gathered and set up. The Mesh's
+// faces, a few thousand, go to their drawers as they always have: there the test would
+// cost more than the set-ups it saves.
+template <typename FaceType, typename Vertex>
+bool passedBy(const FaceType& f, const Vertex* corners,
+              ColumnSteps steps = ColumnSteps::Truncated) {
+    if constexpr (std::is_same_v<FaceType, ModelFace>) {
+        return coversNoPixel(corners[f.a].p, corners[f.b].p, corners[f.c].p, steps);
+    } else {
+        return false;
+    }
+}
+
 template <typename FaceType, typename Vertex, typename Draw>
-void eachTriangle(const FaceListOf<FaceType>& list, const Vertex* corners, Draw draw) {
+void eachTriangle(const FaceListOf<FaceType>& list, const Vertex* corners, Draw draw,
+                  ColumnSteps steps = ColumnSteps::Truncated) {
     eachFace(list, [&](const FaceType& f, int) {
+        if (passedBy(f, corners, steps)) return;
         const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
         draw(v);
     });
@@ -172,26 +188,51 @@ TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, int i, const Corner
     return texturedLineEnd(texCoordVertex(v, i, src));
 }
 
+// Where faceColours leaves a face passed by: no texel index reaches it, and no colour
+// (each has its top byte set) is 0.
+constexpr uint32_t kPassedByTexel = 0xFFFFFFFFu;
+constexpr uint32_t kPassedByColour = 0;
+
 // The flat modes' colour of every face, formed before any face is drawn: the texel
 // positions first, each texel asked for at once, then the texels. The reads then overlap,
 // where one read per face between two triangles would wait for the memory each time.
-// Faces that will be skipped get no colour.
-template <typename FaceType>
-const uint32_t* faceColours(const FaceListOf<FaceType>& list, const CornerSources& src,
-                            const FaceStores& stores) {
+// Faces that will be skipped get no colour; those passed by get kPassedByColour.
+template <typename FaceType, typename Vertex>
+const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corners,
+                            const CornerSources& src, const FaceStores& stores) {
     uint32_t* colours = stores.faceColours;
-    const uint32_t n = uint32_t(list.vertexCount);
+    const auto n = IndexBound<FaceType>(list.vertexCount);
     auto valid = [n](const FaceType& face) { return face.a < n && face.b < n && face.c < n; };
     for (int f = 0; f < list.faceCount; ++f) {
         const FaceType& face = list.faces[f];
         if (!valid(face)) continue;
+        if (passedBy(face, corners)) {
+            colours[f] = kPassedByTexel;
+            continue;
+        }
         colours[f] = flatTexelIndex(src.normals[face.a], src.normals[face.b], src.normals[face.c]);
         prefetch(src.diffuse + colours[f]);
     }
     for (int f = 0; f < list.faceCount; ++f) {
-        if (valid(list.faces[f])) colours[f] = src.diffuse[colours[f]] | kOpaque;
+        if (!valid(list.faces[f])) continue;
+        const uint32_t texel = colours[f];
+        if (std::is_same_v<FaceType, ModelFace> && texel == kPassedByTexel) {
+            colours[f] = kPassedByColour;
+        } else {
+            colours[f] = src.diffuse[texel] | kOpaque;
+        }
     }
     return colours;
+}
+
+// A flat face's colour, or kPassedByColour for a face the colour pass passed by.
+template <typename FaceType>
+bool colourPassedBy(uint32_t colour) {
+    if constexpr (std::is_same_v<FaceType, ModelFace>) {
+        return colour == kPassedByColour;
+    } else {
+        return false;
+    }
 }
 
 template <typename FaceType>
@@ -212,8 +253,9 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
         case RenderMode::FlatShading: {
             const FlatVertex* v =
                 formVertices<FlatVertex>(vertices, vertexCount, src, stores, flatVertex);
-            const uint32_t* colours = faceColours(list, src, stores);
+            const uint32_t* colours = faceColours(list, v, src, stores);
             eachFace(list, [&](const FaceType& f, int index) {
+                if (colourPassedBy<FaceType>(colours[index])) return;
                 const FlatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangle(c, colours[index], target);
             });
@@ -264,12 +306,14 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
                 [&](const BumpVertex* c) { drawDoubleTextureTriangle(c, highlight, tex, target); });
             return;
         case RenderMode::BumpTexture:
-            eachTriangle(list,
-                         formVertices<BumpTextureVertex>(vertices, vertexCount, src, stores,
-                                                         bumpTextureVertex),
-                         [&](const BumpTextureVertex* c) {
-                             drawBumpTextureTriangle(c, highlight, heights, tex, target);
-                         });
+            eachTriangle(
+                list,
+                formVertices<BumpTextureVertex>(vertices, vertexCount, src, stores,
+                                                bumpTextureVertex),
+                [&](const BumpTextureVertex* c) {
+                    drawBumpTextureTriangle(c, highlight, heights, tex, target);
+                },
+                ColumnSteps::Rounded255);
             return;
         case RenderMode::GouraudLine: {
             auto form = [](const ProjectedVertex& v, int, Channels c) {
@@ -284,8 +328,9 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
         case RenderMode::FlatFloatDepth: {
             const FlatFloatVertex* v =
                 formVertices<FlatFloatVertex>(vertices, vertexCount, src, stores, flatFloatVertex);
-            const uint32_t* colours = faceColours(list, src, stores);
+            const uint32_t* colours = faceColours(list, v, src, stores);
             eachFace(list, [&](const FaceType& f, int index) {
+                if (colourPassedBy<FaceType>(colours[index])) return;
                 const FlatFloatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangleFloatDepth(c, colours[index], target);
             });

@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include "raster/bump_setup.h"
+#include "raster/coverage.h"
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
 #include "raster/span_twin.h"
@@ -124,6 +125,28 @@ void bumpTextureSpanScalar(int y, const BumpTextureSpanEnd& a, const BumpTexture
         return multiplyBytes(light, texture[texelIndex(v[5], v[6])]);
     });
 }
+
+namespace raster_detail {
+
+bool bumpTextureRowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+                                 int32_t y3) {
+    // Corners with no attributes: the columns step alone, as in drawBumpTextureTriangle.
+    auto corner = [](int32_t x, int32_t y) {
+        return BumpTextureVertex{packScreenPoint(int16_t(x), int16_t(y)), 0, 0, 0, 0, 0, 0, 0};
+    };
+    const BumpTextureVertex v1 = corner(x1, y1), v2 = corner(x2, y2), v3 = corner(x3, y3);
+    BumpTextureEdge longEdge = BumpTextureEdge::between(v1, v3);
+    BumpTextureEdge other = BumpTextureEdge::between(v1, v2);
+    for (int32_t y = y1; y < y3; ++y) {
+        if (y == y2) other = BumpTextureEdge::between(v2, v3);
+        if (longEdge.column() != other.column()) return false;
+        longEdge.advance();
+        other.advance();
+    }
+    return true;
+}
+
+}  // namespace raster_detail
 
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {

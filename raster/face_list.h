@@ -16,11 +16,16 @@ struct FaceListOf {
 using FaceList = FaceListOf<Face>;
 using ModelFaceList = FaceListOf<ModelFace>;
 
+// A vertex count in the type a face's indices compare with as they are: 16-bit indices
+// widen to int, 32-bit ones stay unsigned.
+template <typename FaceType>
+using IndexBound = decltype(+FaceType{}.a);
+
 // Calls draw(face, index) in array order for every face whose three indices lie below the
 // vertex count; the others are skipped, so that no index leads past the array.
 template <typename FaceType, typename Draw>
 inline void eachFace(const FaceListOf<FaceType>& list, Draw draw) {
-    const uint32_t n = uint32_t(list.vertexCount);
+    const auto n = IndexBound<FaceType>(list.vertexCount);
     for (int f = 0; f < list.faceCount; ++f) {
         const FaceType& face = list.faces[f];
         if (face.a >= n || face.b >= n || face.c >= n) continue;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "raster/coverage.h"
 #include "raster/raster.h"
 
 // Vertex colours are channels 0..255; coordinates are texels of a 512 x 512 map; z is the
