@@ -1,5 +1,7 @@
 #include "app/model_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -71,14 +73,12 @@ void keepWhole(ModelFile& file, std::vector<Float3>& positions, std::vector<uint
 }
 
 ModelFileStatus load3ds(const char* path, const ModelFileOptions& options, ModelFile& file,
-                        ModelLoadTimings& t, std::string* detail) {
+                        ModelLoadTimings& t, ModelLoadFailure& failure) {
     Stopwatch clock;
     std::unique_ptr<uint8_t[]> bytes;
     std::size_t size = 0;
-    if (readModelBytes(path, bytes, size) != ReadStatus::Ok) {
-        if (detail) *detail = "the 3DS reader cannot read the file";
-        return ModelFileStatus::ReadFailed;
-    }
+    failure.read = readModelBytes(path, bytes, size);
+    if (failure.read.status != ReadStatus::Ok) return ModelFileStatus::ReadFailed;
     t.readMs = clock.lapMs();
     if (options.fit || options.full) {
         auto report = std::make_unique<ParseReport>();
@@ -108,12 +108,14 @@ ModelFileStatus load3ds(const char* path, const ModelFileOptions& options, Model
 }
 
 ModelFileStatus loadImported(const char* path, const ModelFileOptions& options, ModelFile& file,
-                             ModelLoadTimings& t, std::string* detail) {
+                             ModelLoadTimings& t, ModelLoadFailure& failure) {
     Stopwatch clock;
+    // The importer's child only says that it cannot open the file; the check here says why.
+    failure.read = checkModelFile(path);
+    if (failure.read.status != ReadStatus::Ok) return ModelFileStatus::ImportFailed;
     ImportedModel model;
-    if (importModel(path, ImportLimits{}, model, detail) != ImportStatus::Ok) {
-        return ModelFileStatus::ImportFailed;
-    }
+    failure.import = importModel(path, ImportLimits{}, model);
+    if (failure.import != ImportStatus::Ok) return ModelFileStatus::ImportFailed;
     t.importMs = clock.lapMs();
     file.imported = true;
     file.meshes = std::move(model.meshes);
@@ -128,15 +130,14 @@ ModelFileStatus loadImported(const char* path, const ModelFileOptions& options, 
 }
 
 ModelFileStatus load(const char* path, const ModelFileOptions& options, ModelFile& file,
-                     ModelLoadTimings& t, std::string* detail) {
+                     ModelLoadTimings& t, ModelLoadFailure& failure) {
     // Every list of a load is made here, before anything the program shows changes; a
     // model too large for the memory ends as a status.
     try {
-        return isImportedFormat(path) ? loadImported(path, options, file, t, detail)
-                                      : load3ds(path, options, file, t, detail);
+        return isImportedFormat(path) ? loadImported(path, options, file, t, failure)
+                                      : load3ds(path, options, file, t, failure);
     } catch (const std::bad_alloc&) {
         file = ModelFile{};
-        if (detail) *detail = "the model needs more memory than there is";
         return ModelFileStatus::OutOfMemory;
     }
 }
@@ -203,30 +204,108 @@ void fillModelStore(const ModelFile& file) {
     m.faceCount = faces;
 }
 
+const char* fileKind(uint32_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "no regular file";
+}
+
+// A file's first bytes as the message shows them, when they are not the signature.
+void describeStart(const ReadResult& r, char* out, std::size_t size) {
+    if (r.startLength < 2) {
+        std::snprintf(out, size, "not a 3DS file (%s)",
+                      r.startLength == 0 ? "it is empty" : "one byte long");
+        return;
+    }
+    std::snprintf(out, size, "not a 3DS file (starts with 0x%02X 0x%02X, not 0x4D 0x4D)",
+                  r.start[0], r.start[1]);
+}
+
+// The cause of a failed read in a few words.
+void describeReadFailure(const ReadResult& r, char* out, std::size_t size) {
+    const auto bytes = [](uint64_t count) { return (unsigned long long)count; };
+    const char* text = "read";
+    switch (r.status) {
+        case ReadStatus::Ok:
+            break;
+        case ReadStatus::NoSuchFile:
+            text = "no such file";
+            break;
+        case ReadStatus::NoPermission:
+            text = "permission denied";
+            break;
+        case ReadStatus::IsFolder:
+            text = "is a folder";
+            break;
+        case ReadStatus::NotAFile:
+            std::snprintf(out, size, "is %s, not a file", fileKind(r.fileMode));
+            return;
+        case ReadStatus::CannotOpen:
+        case ReadStatus::CannotRead:
+            std::snprintf(out, size, "cannot %s it: %s",
+                          r.status == ReadStatus::CannotOpen ? "open" : "read",
+                          std::strerror(r.systemError));
+            return;
+        case ReadStatus::Truncated:
+            std::snprintf(out, size, "truncated at byte %llu of %llu", bytes(r.bytesRead),
+                          bytes(r.fileSize));
+            return;
+        case ReadStatus::TooLarge:
+            std::snprintf(out, size,
+                          "larger than any model the program can hold (%llu bytes, at most %llu)",
+                          bytes(r.fileSize), bytes(kMaxModelFileBytes));
+            return;
+        case ReadStatus::NoMemory:
+            std::snprintf(out, size, "no memory for its %llu bytes", bytes(r.fileSize));
+            return;
+        case ReadStatus::NotA3ds:
+            describeStart(r, out, size);
+            return;
+    }
+    std::snprintf(out, size, "%s", text);
+}
+
+// A whole model that memory cannot hold, in a few words.
+void describeNoMemory(const ModelLoadFailure& why, char* out, std::size_t size) {
+    if (why.faces == 0) {
+        std::snprintf(out, size, "not enough memory to read the whole model");
+        return;
+    }
+    std::snprintf(out, size, "not enough memory to show the whole model (%u vertices, %u faces)",
+                  unsigned(why.vertices), unsigned(why.faces));
+}
+
 }  // namespace
 
 ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& chosen,
-                              std::string* detail) {
+                              ModelLoadFailure* failure) {
     state.options = chosen;
     ModelFile file;
     ModelLoadTimings t;
-    const ModelFileStatus status = load(path, chosen, file, t, detail);
-    if (status != ModelFileStatus::Ok) return status;
-    // The model store and the frame's stores for it are sized here, once per model; a
-    // model shown in the Mesh frees them.
-    const bool whole = file.kind == SourceKind::WholeLists;
-    if (!makeRoomForModel(whole ? uint32_t(file.vertices.size()) : 0,
-                          whole ? uint32_t(file.triangles.size() / 3) : 0)) {
-        if (detail) *detail = "the model needs more memory than there is";
-        return ModelFileStatus::OutOfMemory;
+    ModelLoadFailure why;
+    ModelFileStatus status = load(path, chosen, file, t, why);
+    if (status == ModelFileStatus::Ok) {
+        // The model store and the frame's stores for it are sized here, once per model; a
+        // model shown in the Mesh frees them.
+        const bool whole = file.kind == SourceKind::WholeLists;
+        const uint32_t vertices = whole ? uint32_t(file.vertices.size()) : 0;
+        const uint32_t faces = whole ? uint32_t(file.triangles.size() / 3) : 0;
+        if (!makeRoomForModel(vertices, faces)) {
+            why.vertices = vertices;
+            why.faces = faces;
+            status = ModelFileStatus::OutOfMemory;
+        }
     }
+    if (failure) *failure = why;
+    if (status != ModelFileStatus::Ok) return status;
     state.current = std::move(file);
     state.timings = t;
     return status;
 }
 
-ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail) {
-    return loadModelFile(path, state.options, detail);
+ModelFileStatus loadAnotherModelFile(const char* path, ModelLoadFailure* failure) {
+    return loadModelFile(path, state.options, failure);
 }
 
 void fillStoreFromModelFile() {
@@ -294,6 +373,30 @@ void printModelFileInfo(std::FILE* out) {
                  unsigned(file.fileFaces));
     std::fprintf(out, "store %s vertices %u faces %u\n", whole ? "model" : "mesh",
                  unsigned(stored.vertices), unsigned(stored.faces));
+}
+
+void describeLoadFailure(const char* path, ModelFileStatus status, const ModelLoadFailure& why,
+                         LoadFailureText& text) {
+    char cause[768];
+    if (status == ModelFileStatus::OutOfMemory) {
+        describeNoMemory(why, cause, sizeof cause);
+    } else if (why.read.status != ReadStatus::Ok) {
+        describeReadFailure(why.read, cause, sizeof cause);
+    } else {
+        std::snprintf(cause, sizeof cause, "%s", importStatusText(why.import));
+    }
+    text.detail[0] = '\0';
+    if (!isImportedFormat(path)) {
+        std::snprintf(text.headline, sizeof text.headline, "%s", kReadFailureMessage);
+        std::snprintf(text.detail, sizeof text.detail, "%s: %s", path, cause);
+    } else {
+        std::snprintf(text.headline, sizeof text.headline, "Cannot open %s: %s.", path, cause);
+    }
+}
+
+void printLoadFailure(const LoadFailureText& text, std::FILE* out) {
+    std::fprintf(out, "quintarra: %s\n", text.headline);
+    if (text.detail[0] != '\0') std::fprintf(out, "quintarra: %s\n", text.detail);
 }
 
 const ModelLoadTimings& modelLoadTimings() {

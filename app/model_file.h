@@ -3,8 +3,11 @@
 // a dropped file, --snapshot, --info, --bench, and any later mode that needs a model.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
-#include <string>
+
+#include "import/importer.h"
+#include "scene/reader.h"
 
 // --fit: fit the model into the Mesh (scene/mesh.h) when it does not fit as it is.
 // --full: read a .3ds file whole, into the model store (other formats always are, unless
@@ -16,14 +19,23 @@ struct ModelFileOptions {
 
 enum class ModelFileStatus : uint8_t {
     Ok,
-    ReadFailed,    // the 3DS reader refused the file (cannot open, cannot read, not 3DS)
-    ImportFailed,  // the importer could not read it, crashed, or ran out of time or memory
+    ReadFailed,    // the 3DS reader refused the file: ModelLoadFailure::read says why
+    ImportFailed,  // the file could not be opened (read), or the importer failed (import)
     OutOfMemory,   // the model, its lists or the stores sized for it do not fit in memory
 };
 
+// Why a load failed.
+struct ModelLoadFailure {
+    ReadResult read;  // the 3DS reader's, or the open check before the importer runs
+    ImportStatus import = ImportStatus::Ok;  // Ok while the importer did not run
+    // OutOfMemory: the vertices and faces of the model that did not fit, 0 when the lists
+    // themselves did not.
+    uint32_t vertices = 0, faces = 0;
+};
+
 // Reads the model at `path` and, only on success, makes it the file source, replacing the
-// one before; on failure the file source stays as it was, and the caller shows
-// kReadFailureMessage (scene/reader.h), the one failure text for every format.
+// one before; on failure the file source stays as it was, `failure` (may be null) says why
+// and describeLoadFailure words it.
 //   .obj .stl .ply .gltf .glb .dae .fbx .off (any case): the importer's child process,
 //     welded on position; whole into the model store, or with options.fit fitted into the
 //     Mesh. The lists are kept in memory.
@@ -34,13 +46,27 @@ enum class ModelFileStatus : uint8_t {
 // A whole model past the model store's limits is welded and fitted into them. The model
 // store and the frame path's stores for it are sized here, once per model (a model in
 // the Mesh frees them). Nothing is written into either store: start-up (prepareScene)
-// and F2's file step do that through fillStoreFromModelFile. `detail` (may be null) gets
-// a reason for the log. The options are remembered for files dropped on the window later.
+// and F2's file step do that through fillStoreFromModelFile.
+// The options are remembered for files dropped on the window later.
 ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& options,
-                              std::string* detail = nullptr);
+                              ModelLoadFailure* failure = nullptr);
 // loadModelFile with the options of the last call (none before): for a file dropped on the
 // window, read as the command line's model was.
-ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail = nullptr);
+ModelFileStatus loadAnotherModelFile(const char* path, ModelLoadFailure* failure = nullptr);
+
+// What a failed load says, worded here alone.
+struct LoadFailureText {
+    // The message box's text and the first line on stderr: kReadFailureMessage for the 3DS
+    // reader's files, "Cannot open NAME: CAUSE." for the importer's.
+    char headline[1024];
+    // For the 3DS reader's files the second line, "NAME: CAUSE" (no such file, is a
+    // folder, not a 3DS file (starts with ...), truncated at byte N, ...); else empty.
+    char detail[1024];
+};
+void describeLoadFailure(const char* path, ModelFileStatus status, const ModelLoadFailure& why,
+                         LoadFailureText& text);
+// Both lines of `text` on `out`, each as "quintarra: LINE".
+void printLoadFailure(const LoadFailureText& text, std::FILE* out);
 
 // Writes the file source into its store and shows that store: a parse of the kept 3DS
 // bytes or a copy of fitted lists into the Mesh, or a copy of whole lists into the model

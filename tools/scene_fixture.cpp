@@ -42,7 +42,7 @@ bool loadStartScene(const char* path) {
 bool loadWholeScene(const char* path) {
     std::unique_ptr<uint8_t[]> bytes;
     std::size_t size = 0;
-    if (readModelBytes(path, bytes, size) != ReadStatus::Ok) return false;
+    if (readModelBytes(path, bytes, size).status != ReadStatus::Ok) return false;
     WholeModel whole;
     ParseReport report;
     parseWholeModel(bytes.get(), size, whole, report);
