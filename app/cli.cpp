@@ -17,18 +17,19 @@ using platform::Key;
 const char kUsageHint[] = "Try 'quintarra --help'.";
 
 const char kUsage[] =
-    "usage: quintarra [--fit] [MODEL]\n"
+    "usage: quintarra [--fit | --full] [MODEL]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit | --full] [MODEL]\n"
     "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit] [MODEL]\n"
-    "       quintarra --info [--fit] MODEL\n"
-    "       quintarra --bench [--frames N] [--keys LIST] [--fit] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit | --full] [MODEL]\n"
+    "       quintarra --info [--fit | --full] MODEL\n"
+    "       quintarra --bench [--frames N] [--keys LIST] [--fit | --full] [MODEL]\n"
     "       quintarra --thumbnail [--fit] MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
-    "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (always fitted into\n"
-    "       the store); --fit also fits a .3ds file larger than the store. Without MODEL\n"
-    "       the window asks for one in the open dialog.\n"
+    "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (shown whole, up to\n"
+    "       4,194,304 vertices and faces). A .3ds file is read up to 8,333 vertices and\n"
+    "       faces; --full reads it whole too. --fit fits a model larger than 8,333 into\n"
+    "       that, in any format. Without MODEL the window asks for one in the open dialog.\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
     "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
     "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
@@ -39,7 +40,8 @@ const char kUsage[] =
     "      becomes 50. A name with %d (e.g. frames/turn_%04d.png) writes one exact PNG per\n"
     "      frame, numbered from 1. --scale K (0.1..1, e.g. 0.5) shrinks video and GIF frames.\n"
     "--grid: all fourteen techniques side by side, as F8 shows them\n"
-    "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display)\n"
+    "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display),\n"
+    "      of the whole model (a .3ds file too) unless --fit is given\n"
     "Keys in the window:\n"
     "  Space         next technique (in the grid view: the outline moves on)\n"
     "  F1            fading trail of earlier frames on / off\n"
@@ -129,6 +131,7 @@ constexpr Option kOptions[] = {
     {.name = "--grid", .modes = only(RunMode::Snapshot) | only(RunMode::Record),
      .flag = &CommandLine::grid},
     {.name = "--fit", .modes = kWithModel, .flag = &CommandLine::fit},
+    {.name = "--full", .modes = kWithModel, .flag = &CommandLine::full},
 };
 // clang-format on
 constexpr std::size_t kOptionCount = std::size(kOptions);
@@ -435,6 +438,7 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char*
         ++p.wordCount;
     }
     if (!checkModes(p) || !takeWords(p)) return false;
+    if (out.fit && out.full) return say(error, errorSize, "--full: not with --fit");
     if (out.snapshotPath && out.framebufferPath &&
         std::strcmp(out.snapshotPath, out.framebufferPath) == 0) {
         return say(error, errorSize, "--framebuffer: the same file as --snapshot");

@@ -18,7 +18,8 @@ constexpr int kMaxThumbnailSize = 2048;
 struct CommandLine {
     RunMode mode = RunMode::Demo;
     const char* model = nullptr;            // MODEL, or none
-    bool fit = false;                       // --fit: fit .3ds files larger than the store
+    bool fit = false;                       // --fit: fit models larger than the Mesh into it
+    bool full = false;                      // --full: read a .3ds file whole
     const char* snapshotPath = nullptr;     // --snapshot OUT.png
     const char* framebufferPath = nullptr;  // --framebuffer FB.png
     const char* thumbnailPath = nullptr;    // --thumbnail MODEL OUT.png SIZE

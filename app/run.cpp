@@ -116,9 +116,16 @@ int writeSnapshotFiles(const CommandLine& commandLine, PendingOutput (&pending)[
 
 }  // namespace
 
+ModelFileOptions modelFileOptions(const CommandLine& commandLine) {
+    // A preview shows the whole model unless told to fit it.
+    const bool thumbnail = commandLine.mode == RunMode::Thumbnail;
+    return {commandLine.fit, commandLine.full || (thumbnail && !commandLine.fit)};
+}
+
 bool readModelOrSay(const CommandLine& commandLine) {
     ModelLoadFailure why;
-    const ModelFileStatus status = loadModelFile(commandLine.model, {commandLine.fit}, &why);
+    const ModelFileStatus status =
+        loadModelFile(commandLine.model, modelFileOptions(commandLine), &why);
     if (status == ModelFileStatus::Ok) return true;
     LoadFailureText text;
     describeLoadFailure(commandLine.model, status, why, text);
@@ -189,7 +196,7 @@ void runDemo(const CommandLine& commandLine) {
         }
     }
     ModelLoadFailure why;
-    const ModelFileStatus status = loadModelFile(model, {commandLine.fit}, &why);
+    const ModelFileStatus status = loadModelFile(model, modelFileOptions(commandLine), &why);
     if (status != ModelFileStatus::Ok) {
         // The box shows the headline; stderr gets the cause, and the headline too where it
         // names the cause itself.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/cli.h"
+#include "app/model_file.h"
 
 // The interactive demo: window, model (from the command line or the open dialog), scene,
 // then the frame loop until Escape or the window is closed. Never returns.
@@ -9,6 +10,8 @@
 // Headless: start-up, the scripted events, N frames, then the window image (and the frame
 // buffer) written as PNG. Returns the exit code.
 int runSnapshot(const CommandLine& commandLine);
+// How the command line's model is read: --fit, --full, and --thumbnail's whole model.
+ModelFileOptions modelFileOptions(const CommandLine& commandLine);
 // Loads the command line's model as every mode does (3DS reader or importer, --fit); on
 // failure says why on stderr and returns false, for the headless modes' exit code 1.
 bool readModelOrSay(const CommandLine& commandLine);

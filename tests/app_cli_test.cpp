@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/run.h"
 #include "app/testing.h"
 #include "program_run.h"
 
@@ -75,7 +76,7 @@ TEST(CommandLine, ModesAndTheirOptions) {
 // The usage's order is one of many: options and the words after them may come in any order.
 TEST(CommandLine, OptionsComeInAnyOrder) {
     const std::vector<std::vector<const char*>> thumbnails = {
-        {"--thumbnail", "--fit", "m.ply", "t.png", "256"},  // as the usage and the entry write it
+        {"--thumbnail", "--fit", "m.ply", "t.png", "256"},  // as the usage writes it
         {"--fit", "--thumbnail", "m.ply", "t.png", "256"},
         {"--thumbnail", "m.ply", "t.png", "256", "--fit"},
         {"--thumbnail", "m.ply", "--fit", "t.png", "256"},
@@ -95,6 +96,35 @@ TEST(CommandLine, OptionsComeInAnyOrder) {
     EXPECT_STREQ(late.line->model, "m.3ds");
     EXPECT_EQ(late.line->frames, 2);
     EXPECT_TRUE(late.line->fit);
+}
+
+// How each mode reads its model: a .3ds file up to the Mesh's capacity unless --full or
+// --fit says otherwise; a preview whole unless --fit is given.
+TEST(CommandLine, FullAndFitChooseHowTheModelIsRead) {
+    struct Case {
+        std::vector<const char*> args;
+        bool fit, full;
+    };
+    const Case cases[] = {
+        {{"m.3ds"}, false, false},
+        {{"--full", "m.3ds"}, false, true},
+        {{"--fit", "m.3ds"}, true, false},
+        {{"--snapshot", "o.png", "--full", "m.3ds"}, false, true},
+        {{"--record", "o.mp4", "--full", "m.3ds"}, false, true},
+        {{"--bench", "--full", "m.3ds"}, false, true},
+        {{"--info", "--full", "m.3ds"}, false, true},
+        {{"--thumbnail", "m.3ds", "t.png", "64"}, false, true},
+        {{"--thumbnail", "--full", "m.3ds", "t.png", "64"}, false, true},
+        {{"--thumbnail", "--fit", "m.3ds", "t.png", "64"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Parsed p = parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        const ModelFileOptions options = modelFileOptions(*p.line);
+        EXPECT_EQ(options.fit, c.fit);
+        EXPECT_EQ(options.full, c.full);
+    }
 }
 
 // Numbers are digits only, and fractions only where a fraction is meant.
@@ -173,6 +203,7 @@ TEST(CommandLine, RefusalsNameTheirOption) {
         {{"--snapshot", "o.png", "--keys", "Space", "--keys", "Tab"}, "--keys: given twice"},
         {{"--bench", "--frames", "2", "--frames", "3"}, "--frames: given twice"},
         {{"--fit", "--fit", "m.3ds"}, "--fit: given twice"},
+        {{"--full", "m.3ds", "--fit"}, "--full: not with --fit"},
         {{"--bench", "--bench"}, "--bench: given twice"},
         {{"--info"}, "--info: needs MODEL"},
         {{"--frames", "2", "m.3ds"}, "--frames: only with --snapshot, --record or --bench"},

@@ -42,7 +42,7 @@ grep -q '^MimeType=image/x-3ds;' "$desktop" || fail "launcher types: $(grep ^Mim
 
 thumbnailer=$PREFIX/share/thumbnailers/quintarra.thumbnailer
 head -1 "$thumbnailer" | grep -qx '\[Thumbnailer Entry\]' || fail "thumbnailer group: $(head -1 "$thumbnailer")"
-grep -qx "Exec=$PREFIX/bin/quintarra --thumbnail --fit %i %o %s" "$thumbnailer" ||
+grep -qx "Exec=$PREFIX/bin/quintarra --thumbnail %i %o %s" "$thumbnailer" ||
     fail "thumbnailer Exec: $(grep ^Exec "$thumbnailer")"
 grep -q '^MimeType=image/x-3ds;' "$thumbnailer" || fail "thumbnailer types: $(grep ^MimeType "$thumbnailer")"
 # The entry's command as a file manager runs it, %i %o %s filled in.

@@ -109,7 +109,7 @@ quintarra --version | grep -qx 'quintarra [0-9.]*' || fail "--version: $(quintar
 model=$(ls /tmp/check/*.3ds)
 for input in "$model" tetra.ply; do
     rm -f thumb.png
-    quintarra --thumbnail --fit "$input" thumb.png 128 2>err.txt || fail "--thumbnail $input: $(cat err.txt)"
+    quintarra --thumbnail "$input" thumb.png 128 2>err.txt || fail "--thumbnail $input: $(cat err.txt)"
     is_png thumb.png || fail "--thumbnail $input wrote no PNG"
 done
 quintarra --record 'frame_%d.png' --frames 1 "$model" 2>err.txt || fail "--record: $(cat err.txt)"
