@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "pipeline/frame.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/vector.h"
+#include "tools/scene_fixture.h"
 
 namespace {
 
@@ -17,13 +22,15 @@ bool sameBits(Float3 a, Float3 b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The per-vertex scan the face lists must reproduce: every face in ascending order.
-void vertexNormalsByScan(const Mesh& m, Float3* out) {
-    for (int v = 0; v < m.vertexCount; ++v) {
+// The per-vertex scan the accumulation must reproduce: every face in ascending order, for
+// either store.
+template <typename Store>
+void vertexNormalsByScan(const Store& m, Float3* out) {
+    for (uint32_t v = 0; v < m.vertexCount; ++v) {
         Float3 sum = {0, 0, 0};
         int n = 0;
-        for (int i = 0; i < m.faceCount; ++i) {
-            const Face& f = m.faces[i];
+        for (uint32_t i = 0; i < m.faceCount; ++i) {
+            const auto& f = m.faces[i];
             if (f.a != v && f.b != v && f.c != v) continue;
             const Float3& fn = m.faceNormals[i];
             sum = {sum.x + fn.x, sum.y + fn.y, sum.z + fn.z};
@@ -132,7 +139,7 @@ TEST(VertexNormals, OppositeFacesCancelAndRepeatedCornersCountOnce) {
     EXPECT_TRUE(sameBits(m->vertexNormals[0], Float3{1, 0, 0}));
 }
 
-TEST(VertexNormals, FaceListsEqualTheFullScanOnRandomMeshes) {
+TEST(VertexNormals, AccumulationEqualsTheFullScanOnRandomMeshes) {
     std::mt19937 rng(7);
     auto m = std::make_unique<Mesh>();
     static Float3 expected[kMaxVertices];
@@ -154,4 +161,53 @@ TEST(VertexNormals, FaceListsEqualTheFullScanOnRandomMeshes) {
                 << "round " << round << " v " << v;
         }
     }
+}
+
+namespace {
+
+std::vector<std::string> corpus3dsFiles() {
+    std::vector<std::string> files;
+    for (const char* dir : {QUINTARRA_CORPUS_DIR, QUINTARRA_EXAMPLES_DIR}) {
+        if (!std::filesystem::is_directory(dir)) continue;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().extension() == ".3ds") files.push_back(e.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The scan's cost is vertices times faces: models past this are left to the random meshes.
+constexpr double kScanVisits = 2e8;
+
+}  // namespace
+
+// Every corpus model's normals as the Mesh reads it, and as the model store reads it whole
+// (the same vertices and faces where the Mesh holds them all, more where it does not).
+TEST(VertexNormals, AccumulationEqualsTheFullScanOnTheCorpusInEitherStore) {
+    const std::vector<std::string> files = corpus3dsFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << QUINTARRA_CORPUS_DIR;
+    static Float3 expected[kMaxVertices];
+    std::vector<Float3> expectedWhole;
+    int scanned = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        if (!fixture::loadStartScene(file.c_str())) continue;  // not a 3DS file
+        const Mesh& m = mesh();
+        vertexNormalsByScan(m, expected);
+        for (int v = 0; v < m.vertexCount; ++v)
+            ASSERT_TRUE(sameBits(m.vertexNormals[v], expected[v])) << v;
+
+        ASSERT_TRUE(fixture::loadWholeScene(file.c_str()));
+        const ModelStore& whole = modelStore();
+        if (double(whole.vertexCount) * whole.faceCount > kScanVisits) continue;
+        expectedWhole.resize(whole.vertexCount);
+        vertexNormalsByScan(whole, expectedWhole.data());
+        for (uint32_t v = 0; v < whole.vertexCount; ++v)
+            ASSERT_TRUE(sameBits(whole.vertexNormals[v], expectedWhole[v])) << v;
+        ++scanned;
+    }
+    EXPECT_GT(scanned, 20);
+    resetMesh();
+    resetFrameStores();
 }
