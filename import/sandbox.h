@@ -7,9 +7,12 @@
 #include <functional>
 #include <vector>
 
+// The defaults hold a model of 4,194,304 triangles (the model store's limit) in any format:
+// as a 460 MB OBJ file with texture coordinates and normals the child takes about 4 s of
+// CPU time and under 2 GB, and sends some 200 MB (every corner its own position).
 struct SandboxLimits {
-    uint32_t cpuSeconds = 10;
-    uint32_t wallMilliseconds = 20000;  // a child blocked without using CPU time
+    uint32_t cpuSeconds = 30;
+    uint32_t wallMilliseconds = 60000;  // a child blocked without using CPU time
     uint64_t memoryBytes = uint64_t(4) << 30;
     uint64_t outputBytes = uint64_t(1) << 30;  // what the parent accepts through the pipe
 };

@@ -90,6 +90,27 @@ TEST(Fit, AModelWithinTheStoreIsNotTouched) {
     EXPECT_EQ(std::memcmp(p.data(), p0.data(), p.size() * sizeof(Float3)), 0);
 }
 
+// The model store's limit as the fit's: a model of exactly 4,194,304 faces stays whole, one
+// of a face more is fitted within it.
+TEST(Fit, AtTheModelStoresLimitAModelStaysWholeAndOnePastItIsFitted) {
+    std::vector<Float3> p;
+    std::vector<uint32_t> t;
+    makeGrid(1448, p, t);  // 4,193,408 faces over 2,099,601 vertices
+    while (t.size() / 3 < kMaxModelFaces) t.insert(t.end(), {0, 1, 1450});
+    std::vector<uint32_t> atLimit = t;
+    std::vector<Float3> positions = p;
+    EXPECT_FALSE(fitModel(positions, atLimit, kMaxModelVertices, kMaxModelFaces).fitted);
+    EXPECT_EQ(atLimit.size(), 3 * std::size_t(kMaxModelFaces));
+
+    t.insert(t.end(), {0, 1, 1450});
+    const FitReport r = fitModel(p, t, kMaxModelVertices, kMaxModelFaces);
+    EXPECT_TRUE(r.fitted);
+    EXPECT_EQ(r.facesBefore, kMaxModelFaces + 1);
+    EXPECT_LE(t.size() / 3, std::size_t(kMaxModelFaces));
+    EXPECT_GT(t.size() / 3, std::size_t(kMaxModelFaces) * 9 / 10);  // a fit, not a cut
+    for (uint32_t c : t) ASSERT_LT(c, p.size());
+}
+
 TEST(Fit, LargeModelsFitTheStoreAndKeepTheirExtent) {
     struct Case {
         const char* name;

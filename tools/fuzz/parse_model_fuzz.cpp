@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the model reader and aborts when what it stores breaks the
 // store's promises: counts within the capacity, every face index below the vertex count,
-// end words in place, a report that adds up.
+// end words in place, a report that adds up; and when the whole model read for the model
+// store has a corner past its vertices or other objects than the Mesh's read.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@ namespace {
 
 Mesh parsed;  // static: the store is too large for the stack
 ParseReport report;
+WholeModel whole;
+ParseReport wholeReport;
 std::FILE* sink = std::fopen("/dev/null", "w");
 
 void require(bool holds, const char* what) {
@@ -57,6 +60,13 @@ void checkReport() {
     require(faces == parsed.faceCount, "stored faces do not add up");
 }
 
+void checkWhole() {
+    require(whole.triangles.size() % 3 == 0, "a triangle cut short");
+    for (uint32_t c : whole.triangles) require(c < whole.vertices.size(), "corner past the vertices");
+    require(wholeReport.objectsRead == report.objectsRead, "other objects read whole");
+    require(whole.vertices.size() >= parsed.vertexCount, "fewer vertices read whole");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -64,5 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     checkMesh();
     checkReport();
     printModelInfo(report, parsed, sink);
+    parseWholeModel(data, size, whole, wholeReport);
+    checkWhole();
     return 0;
 }
