@@ -156,8 +156,8 @@ const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
 // faces, a few thousand, go to their drawers as they always have: there the test would
 // cost more than the set-ups it saves.
 template <typename FaceType, typename Vertex>
-bool passedBy(const FaceType& f, const Vertex* corners,
-              ColumnSteps steps = ColumnSteps::Truncated) {
+[[gnu::always_inline]] inline bool passedBy(const FaceType& f, const Vertex* corners,
+                                            ColumnSteps steps = ColumnSteps::Truncated) {
     if constexpr (std::is_same_v<FaceType, ModelFace>) {
         return coversNoPixel(corners[f.a].p, corners[f.b].p, corners[f.c].p, steps);
     } else {

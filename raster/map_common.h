@@ -269,7 +269,7 @@ inline int32_t diff16(int16_t from, int16_t to) {
 // True when no two of the three depths differ by more than 32767, so that no edge's 16-bit
 // depth difference wraps: every depth along the face then stays between the corners'.
 template <typename Vertex>
-bool depthsWithinShortRange(const Vertex v[3]) {
+[[gnu::always_inline]] inline bool depthsWithinShortRange(const Vertex v[3]) {
     int lowest = std::min({v[0].z, v[1].z, v[2].z});
     int highest = std::max({v[0].z, v[1].z, v[2].z});
     return highest - lowest <= INT16_MAX;

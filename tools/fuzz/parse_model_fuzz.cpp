@@ -62,7 +62,8 @@ void checkReport() {
 
 void checkWhole() {
     require(whole.triangles.size() % 3 == 0, "a triangle cut short");
-    for (uint32_t c : whole.triangles) require(c < whole.vertices.size(), "corner past the vertices");
+    for (uint32_t c : whole.triangles)
+        require(c < whole.vertices.size(), "corner past the vertices");
     require(wholeReport.objectsRead == report.objectsRead, "other objects read whole");
     require(whole.vertices.size() >= parsed.vertexCount, "fewer vertices read whole");
 }
