@@ -62,6 +62,18 @@ bool bumpTextureRowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     const int32_t width = std::max(std::max(x1, x2), x3) - std::min(std::min(x1, x2), x3);
     if (width > INT16_MAX) return false;
     if (steps == ColumnSteps::Rounded255) {
+        // Both edges from x1 to one corner step alike.
+        if (y2 == y3 && x2 == x3) return true;
+        // Those steps lag 255/256 of the slope and round in single precision, under
+        // (|dx| / dy + 2) / 256 of a column per row: on the middle corner's row (the other
+        // edge restarted at x2) the long edge is then within that many rows of it of
+        // where twice the area over the rows puts it.
+        if (y2 != y3) {
+            const int64_t twiceArea =
+                std::abs(int64_t(x2 - x1) * (y3 - y1) - int64_t(x3 - x1) * (y2 - y1));
+            const int64_t lag = int64_t(y2 - y1) * (std::abs(x3 - x1) + 2 * rows);
+            if (256 * twiceArea > 256 * int64_t(rows) + lag) return false;
+        }
         return raster_detail::bumpTextureRowsCoverNoPixel(x1, y1, x2, y2, x3, y3);
     }
     if (rows == 2) {
