@@ -59,8 +59,9 @@ const Drawer kDrawers[] = {
     {"BumpTexture", mapped_test::drawBumpTexture, kDepthClear16_16, ColumnSteps::Rounded255},
 };
 
-// Corners a few pixels apart, up to a row past the walked height, anywhere on the frame and
-// across its borders; now and then at the ends of 16-bit screen space.
+// Corners a few pixels apart (or a few rows and many columns), up to a row past the walked
+// height, anywhere on the frame and across its borders; now and then at the ends of 16-bit
+// screen space.
 struct SmallFaces {
     std::mt19937 rng{2601};
     int32_t in(int32_t lo, int32_t hi) {
@@ -68,7 +69,9 @@ struct SmallFaces {
     }
 
     void corners(Corner c[3]) {
-        const int32_t spanX = in(0, 4), spanY = in(0, kCoverageRowsWalked + 1);
+        // Now and then a wide sliver, whose steps lag the most.
+        const int32_t spanX = in(0, 9) ? in(0, 4) : in(0, 600);
+        const int32_t spanY = in(0, kCoverageRowsWalked + 1);
         int32_t x = in(-6, kFrameWidth + 2), y = in(-10, kFrameHeight + 2);
         if (in(0, 49) == 0) {
             x = in(0, 1) ? -32768 : 32767 - spanX;
