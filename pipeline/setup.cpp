@@ -28,23 +28,27 @@ TexCoord normalCoord(int i, const CornerSources& src) {
 
 // What each mode's vertices carry besides the projection: the normal's map coordinate,
 // the texture coordinate, or both (the diffuse colours come from formColouredVertices).
-TexturedVertex normalCoordVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
+[[gnu::always_inline]] inline TexturedVertex normalCoordVertex(const ProjectedVertex& v, int i,
+                                                               const CornerSources& src) {
     const TexCoord n = normalCoord(i, src);
     return {v.p, v.z, n.u, n.v};
 }
 
-TexturedVertex texCoordVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
+[[gnu::always_inline]] inline TexturedVertex texCoordVertex(const ProjectedVertex& v, int i,
+                                                            const CornerSources& src) {
     const TexCoord t = src.texCoords[i];
     return {v.p, v.z, t.u, t.v};
 }
 
-BumpVertex bumpVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
+[[gnu::always_inline]] inline BumpVertex bumpVertex(const ProjectedVertex& v, int i,
+                                                    const CornerSources& src) {
     const TexCoord t = src.texCoords[i];
     const TexCoord n = normalCoord(i, src);
     return {v.p, v.z, t.u, t.v, n.u, n.v};
 }
 
-BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
+[[gnu::always_inline]] inline BumpTextureVertex bumpTextureVertex(const ProjectedVertex& v, int i,
+                                                                  const CornerSources& src) {
     const TexCoord t = src.texCoords[i];
     const TexCoord n = normalCoord(i, src);
     return {v.p, v.z, t.u, t.v, n.u, n.v, t.u, t.v};
@@ -175,16 +179,20 @@ void eachTriangle(const FaceListOf<FaceType>& list, const Vertex* corners, Draw 
     });
 }
 
-FlatVertex flatVertex(const ProjectedVertex& v, int, const CornerSources&) {
+[[gnu::always_inline]] inline FlatVertex flatVertex(const ProjectedVertex& v, int,
+                                                    const CornerSources&) {
     return {v.p, v.z};
 }
-FlatFloatVertex flatFloatVertex(const ProjectedVertex& v, int, const CornerSources&) {
+[[gnu::always_inline]] inline FlatFloatVertex flatFloatVertex(const ProjectedVertex& v, int,
+                                                              const CornerSources&) {
     return {v.p, v.zf};
 }
-TexturedLineEnd normalCoordLineVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
+[[gnu::always_inline]] inline TexturedLineEnd normalCoordLineVertex(const ProjectedVertex& v, int i,
+                                                                    const CornerSources& src) {
     return texturedLineEnd(normalCoordVertex(v, i, src));
 }
-TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, int i, const CornerSources& src) {
+[[gnu::always_inline]] inline TexturedLineEnd texCoordLineVertex(const ProjectedVertex& v, int i,
+                                                                 const CornerSources& src) {
     return texturedLineEnd(texCoordVertex(v, i, src));
 }
 
