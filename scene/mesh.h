@@ -27,9 +27,9 @@ struct Mesh {
     uint16_t faceCount;
 };
 
-// The store, for reading.
+// The Mesh, for reading.
 const Mesh& mesh();
-// The store, for the loaders and the preparation steps that rewrite it.
+// The Mesh, for the loaders and the preparation steps that rewrite it.
 Mesh& meshForWriting();
 // Every entry and both counts back to zero, the model store freed and the Mesh shown, as
 // at process start (for tests and repeated runs in one process).

@@ -24,7 +24,8 @@ inline constexpr const char kReadFailureMessage[] = "Not an 3ds file or read err
 
 // The most vertices, and the most faces, that any store of the program holds: the
 // full-detail store's capacity, far beyond the mesh store's 8,333.
-inline constexpr uint64_t kLargestModelElements = uint64_t(1) << 22;  // 4,194,304
+inline constexpr uint64_t kLargestModelElements = kMaxModelVertices;  // 4,194,304
+static_assert(kMaxModelFaces == kMaxModelVertices);
 // The bytes a 3DS file spends on that many vertices (a position of 12 bytes and texture
 // coordinates of 8) and faces (8 for the corners and the flags word, 4 for the smoothing
 // group, 2 in a material's face list).
