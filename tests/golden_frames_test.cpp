@@ -4,8 +4,7 @@
 // Every centred mesh is scaled by the processor's reciprocal estimate, whose bits differ
 // between processor makers, so the checksums are recorded per estimate: a machine whose
 // estimate matches no recorded set skips, printing the set to record once its frames
-// have been looked at.
-#include <emmintrin.h>
+// have been looked at. Built with the estimate table, every machine has the first set's.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,6 +15,7 @@
 
 #include "app/settings.h"
 #include "pipeline/frame.h"
+#include "raster/reciprocal.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"
@@ -32,8 +32,7 @@ uint64_t reciprocalFingerprint() {
     const float inputs[] = {1.0f, 3.0f, 7.0f, 165.0f, 0.3f, 255.0f, 1000.0f, 12345.678f};
     uint64_t hash = 1469598103934665603ull;
     for (float x : inputs) {
-        hash = (hash ^ std::bit_cast<uint32_t>(_mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x))))) *
-               1099511628211ull;
+        hash = (hash ^ std::bit_cast<uint32_t>(reciprocalEstimate(x))) * 1099511628211ull;
     }
     return hash;
 }
