@@ -11,5 +11,6 @@ void seedRandom();
 // Sets the state directly (0 at process start).
 void setRandomState(uint16_t state);
 uint16_t randomState();
-// The low 16 bits of the processor's time-stamp counter.
+// The low 16 bits of the processor's time-stamp counter, or of a nanosecond clock where
+// there is none.
 uint16_t timeStampSeed();
