@@ -8,8 +8,9 @@ const WIDTH = 1200;
 const HEIGHT = 705;
 const DEFAULT_MODEL = 'torus_knot.3ds';
 const FONT = '14px "DejaVu Sans Mono"';
-// A file another format than 3DS goes to the import worker; one that takes longer fails.
-const IMPORT_TIME_LIMIT_MS = 15000;
+// A file another format than 3DS goes to the import worker; one that takes longer fails
+// (?importlimit=MS sets another limit).
+const DEFAULT_IMPORT_LIMIT_MS = 15000;
 const IMPORTED = ['.obj', '.stl', '.ply', '.gltf', '.glb', '.fbx', '.dae', '.off'];
 const MESSAGE_MS = 8000;
 
@@ -28,6 +29,8 @@ const Pointer = { Down: 1, Up: 2, Move: 3 };
 
 const params = new URLSearchParams(location.search);
 const snapshot = ['model', 'frames', 'keys', 'seed'].some((p) => params.has(p));
+const importLimitMs = Number(params.get('importlimit')) > 0 ? Number(params.get('importlimit'))
+  : DEFAULT_IMPORT_LIMIT_MS;
 const benchFrames = params.has('bench') ? Math.max(1, Number(params.get('bench')) || 256) : 0;
 
 const canvas = document.getElementById('window');
@@ -227,8 +230,8 @@ function importInWorker(name, bytes) {
       if (problem) importProblem = problem;
       resolve(list);
     };
-    const timer = setTimeout(() => finish(null, `reading it took longer than ${IMPORT_TIME_LIMIT_MS / 1000} s`),
-      IMPORT_TIME_LIMIT_MS);
+    const timer = setTimeout(() => finish(null, `reading it took longer than ${importLimitMs / 1000} s`),
+      importLimitMs);
     worker.onmessage = ({ data }) => finish(data.list ?? null, data.problem ?? '');
     worker.onerror = (error) => { error.preventDefault(); finish(null, 'the import worker failed'); };
     worker.postMessage({ name, bytes }, [bytes.buffer]);
