@@ -44,8 +44,11 @@ static inline __m128i quintarraCvtpsEpi32(__m128 a) {
     return (__m128i)quintarraOutOfRangeF32(rounded, wasm_i32x4_trunc_sat_f32x4(rounded));
 }
 
+// The scalar ones in scalar instructions: the rounding, then the same answer for what does
+// not fit. The cast of an in-range value is exact.
 static inline int quintarraCvtssSi32(__m128 a) {
-    return wasm_i32x4_extract_lane(quintarraCvtpsEpi32(a), 0);
+    const float rounded = __builtin_rintf(wasm_f32x4_extract_lane((v128_t)a, 0));
+    return rounded >= -2147483648.0f && rounded < 2147483648.0f ? (int)rounded : INT32_MIN;
 }
 
 static inline __m128i quintarraCvtpdEpi32(__m128d a) {
@@ -58,7 +61,8 @@ static inline __m128i quintarraCvttpdEpi32(__m128d a) {
 }
 
 static inline int quintarraCvtsdSi32(__m128d a) {
-    return wasm_i32x4_extract_lane(quintarraCvtpdEpi32(a), 0);
+    const double rounded = __builtin_rint(wasm_f64x2_extract_lane((v128_t)a, 0));
+    return rounded >= -2147483648.0 && rounded < 2147483648.0 ? (int)rounded : INT32_MIN;
 }
 
 #define _mm_cvtps_epi32 quintarraCvtpsEpi32

@@ -36,7 +36,10 @@ const benchFrames = params.has('bench') ? Math.max(1, Number(params.get('bench')
 const canvas = document.getElementById('window');
 const context = canvas.getContext('2d', { alpha: false });
 const messageLine = document.getElementById('message');
-const page = { state: 'loading', firstFrameMs: 0, frames: 0, messages: [], bench: [] };
+// What the tests and measurements read: the state, when the first frame was on the canvas
+// (ms after navigation), frames drawn, messages shown, --bench lines, and how long putting
+// each of the last frames on the canvas took.
+const page = { state: 'loading', firstFrameMs: 0, frames: 0, messages: [], bench: [], showMs: [] };
 window.quintarra = page;
 
 let core = null;
@@ -147,7 +150,10 @@ function frame() {
   const quit = core._webFrame();
   ++page.frames;
   for (const path of filesRead.splice(0)) placeFile(path.slice('/models/'.length), null);
+  const shown = performance.now();
   drawWindow();
+  page.showMs.push(performance.now() - shown);
+  if (page.showMs.length > 240) page.showMs.shift();
   takeMessages();
   if (quit) {
     stopped = true;
@@ -282,7 +288,8 @@ async function listExamples(current) {
 
 async function fetchExample(name) {
   if (!/^[A-Za-z0-9_-][A-Za-z0-9._-]*\.3ds$/i.test(name)) throw new Error(`no bundled example ${name}`);
-  const response = await fetch(`examples/${name}`);
+  // As the page's preload asks for it, so that the default model is fetched once.
+  const response = await fetch(`examples/${name}`, { credentials: 'same-origin', mode: 'cors' });
   if (!response.ok) throw new Error(`no bundled example ${name}`);
   return new Uint8Array(await response.arrayBuffer());
 }
@@ -304,6 +311,7 @@ async function start() {
   ]);
   core = module;
   page.core = core;
+  performance.mark('quintarra-ready');
   core.FS.mkdir('/models');
   const path = model ? placeFile(modelName, model) : null;
 
@@ -336,6 +344,7 @@ async function start() {
   listenToFiles();
   listExamples(modelName).catch((error) => showMessage(`the examples cannot be listed: ${error.message}`));
   page.state = 'running';
+  performance.mark('quintarra-started');
   frame();
   canvas.focus();
 }

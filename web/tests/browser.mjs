@@ -6,33 +6,18 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { servePage } from '../tools/serve.mjs';
+import { chromiumFlags, findChromium } from '../tools/chromium.mjs';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pageDir = path.join(root, 'build/web');
 // Screenshots of the tests, to be looked at.
 export const shotDir = path.join(root, 'build/web-test');
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/setup installs it; CHROMIUM=PATH names another)');
-}
-
 export async function startBrowser() {
   if (!fs.existsSync(path.join(pageDir, 'index.html'))) throw new Error('build the page first: scripts/web build');
   fs.mkdirSync(shotDir, { recursive: true });
   const server = await servePage(pageDir, 0);
-  // Without the background services Chromium makes no connections of its own.
-  const browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await chromium.launch({ executablePath: findChromium(), args: chromiumFlags });
   const base = `http://127.0.0.1:${server.address().port}/`;
   return {
     base,
