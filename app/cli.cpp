@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/testing.h"
-
 using platform::Event;
 using platform::EventType;
 using platform::Key;

@@ -38,5 +38,10 @@ struct CommandLine {
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char* error,
                       std::size_t errorSize);
 
+// Appends the events of a comma-separated LIST: key names (Space Tab F1 .. F8 Plus Minus
+// Up) and mouse events Press@X:Y, Move@X:Y, Release@X:Y in client coordinates, which
+// must lie inside the 1200 x 705 window. What --keys does with its value.
+bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t errorSize);
+
 // The usage text.
 extern const char kUsage[];

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/testing.h"
 
 using platform::EventType;
 using platform::Key;
