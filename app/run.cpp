@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char kWindowTitle[] = "Quintarra SSE2";
 constexpr int kPathCapacity = 4096;
 // How long the title shows what F12 did.
 constexpr uint64_t kTitleNoticeMs = 2000;
@@ -42,13 +41,6 @@ void fillModelPatterns(ModelPatterns& out) {
         out.list[i] = out.patterns[i];
     }
     out.list[kImportedFormats] = nullptr;
-}
-
-bool openWindowOrSay(bool headless) {
-    char error[512] = "";
-    if (platform::openWindow(kWindowTitle, headless, error, sizeof error)) return true;
-    std::fprintf(stderr, "quintarra: %s\n", error);
-    return false;
 }
 
 // F12: the window image as it is now, into the pictures folder. Only the title and stderr
@@ -119,36 +111,6 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
 }
 
 }  // namespace
-
-bool readModelOrSay(const CommandLine& commandLine) {
-    std::string detail;
-    if (loadModelFile(commandLine.model, {commandLine.fit}, &detail) == ModelFileStatus::Ok)
-        return true;
-    std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
-    if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
-    return false;
-}
-
-bool startHeadless(const CommandLine& commandLine) {
-    watchInterrupts();
-    if (!openWindowOrSay(true)) return false;
-    // Without a model the file source is empty, as for a file that holds no object.
-    if (commandLine.model && !readModelOrSay(commandLine)) {
-        platform::closeWindow();
-        return false;
-    }
-    if (commandLine.model) setGridFileName(commandLine.model);
-    return true;
-}
-
-void prepareScriptedScene(const CommandLine& commandLine) {
-    prepareScene();
-    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
-    showGrid(commandLine.grid);
-    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
-        handleEvent(commandLine.events[i]);
-    }
-}
 
 void exitApplication(int code) {
     platform::closeWindow();

@@ -1,12 +1,18 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <string>
 
+#include "app/commands.h"
+#include "app/grid.h"
+#include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/settings.h"
 #include "app/stopwatch.h"
 #include "pipeline/frame.h"
+#include "platform/platform.h"
 #include "scene/prepare.h"
+#include "scene/reader.h"
 #include "scene/texcoords.h"
 #include "shading/lightmaps.h"
 #include "shading/lights.h"
@@ -48,4 +54,41 @@ const StartupTimings& startupTimings() {
 
 void resetStartupTimings() {
     timings = {};
+}
+
+bool openWindowOrSay(bool headless) {
+    char error[512] = "";
+    if (platform::openWindow(kWindowTitle, headless, error, sizeof error)) return true;
+    std::fprintf(stderr, "quintarra: %s\n", error);
+    return false;
+}
+
+bool readModelOrSay(const CommandLine& commandLine) {
+    std::string detail;
+    if (loadModelFile(commandLine.model, {commandLine.fit}, &detail) == ModelFileStatus::Ok)
+        return true;
+    std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
+    if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
+    return false;
+}
+
+bool startHeadless(const CommandLine& commandLine) {
+    watchInterrupts();
+    if (!openWindowOrSay(true)) return false;
+    // Without a model the file source is empty, as for a file that holds no object.
+    if (commandLine.model && !readModelOrSay(commandLine)) {
+        platform::closeWindow();
+        return false;
+    }
+    if (commandLine.model) setGridFileName(commandLine.model);
+    return true;
+}
+
+void prepareScriptedScene(const CommandLine& commandLine) {
+    prepareScene();
+    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    showGrid(commandLine.grid);
+    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
+        handleEvent(commandLine.events[i]);
+    }
 }

@@ -2,6 +2,11 @@
 // file source in a fixed order before the first frame.
 #pragma once
 
+#include "app/cli.h"
+
+// The title of the program's window.
+inline constexpr const char kWindowTitle[] = "Quintarra SSE2";
+
 // How long each step of prepareScene took, in milliseconds.
 struct StartupTimings {
     double parseMs, prepareMs, mapsMs, heightMs, uvMs, textureMs;
@@ -17,3 +22,15 @@ void prepareScene();
 // The steps of the last prepareScene; all 0 before.
 const StartupTimings& startupTimings();
 void resetStartupTimings();
+
+// Opens the window titled kWindowTitle (headless: nothing on screen); on failure says why on
+// stderr and returns false.
+bool openWindowOrSay(bool headless);
+// Loads the command line's model as every mode does (3DS reader or importer, --fit); on
+// failure says why on stderr and returns false, for the headless modes' exit code 1.
+bool readModelOrSay(const CommandLine& commandLine);
+// The headless window and the command line's model read into memory. On failure says why
+// on stderr, with nothing left open, and returns false (exit code 1).
+bool startHeadless(const CommandLine& commandLine);
+// The scene prepared, the fixed seed taken and the scripted events applied, in that order.
+void prepareScriptedScene(const CommandLine& commandLine);

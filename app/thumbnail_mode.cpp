@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/interrupt.h"
-#include "app/run.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "export/output_file.h"
