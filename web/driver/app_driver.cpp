@@ -10,17 +10,18 @@
 #include "app/bench_mode.h"
 #include "app/cli.h"
 #include "app/commands.h"
+#include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/model_file.h"
+#include "app/reset.h"
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "web/platform/web_platform.h"
 
 namespace {
 
-constexpr const char kWindowTitle[] = "Quintarra SSE2";
-
-// The scripted start of the snapshot form; large (every event), so kept out of the stack.
+// The command line the page's start and bench stand for; large (every event), so kept out
+// of the stack.
 CommandLine script;
 
 }  // namespace
@@ -34,22 +35,23 @@ extern "C" {
 // the reason in the message).
 EMSCRIPTEN_KEEPALIVE int webStart(const char* path, int fixedSeed, int seed, const char* keys,
                                   int grid) {
-    char error[256] = "";
-    platform::openWindow(kWindowTitle, false, error, sizeof error);
-    resetProgramState();
+    openWindowOrSay(false);  // the page's window is memory, and opens every time
+    reset();
     script = CommandLine{};
+    char error[256] = "";
     if (keys != nullptr && keys[0] != '\0' && !parseEventList(keys, script, error, sizeof error)) {
         platform::showMessage(error);
         return 2;
     }
+    // Read without a word on the console: the page says what failed.
     if (path != nullptr) {
         if (loadModelFile(path, {}) != ModelFileStatus::Ok) return 1;
         setGridFileName(path);
     }
-    prepareScene();
-    if (fixedSeed) useFixedSeeds(uint16_t(seed));
-    showGrid(grid != 0);
-    for (int i = 0; i < script.eventCount; ++i) handleEvent(script.events[i]);
+    script.fixedSeed = fixedSeed != 0;
+    script.seed = uint16_t(seed);
+    script.grid = grid != 0;
+    prepareScriptedScene(script);
     return 0;
 }
 
@@ -114,12 +116,12 @@ EMSCRIPTEN_KEEPALIVE const char* webMessage() {
 // --bench on the model at `path`: every technique for `frames` frames, one line per
 // technique on the console as the native program prints them.
 EMSCRIPTEN_KEEPALIVE int webBench(const char* path, int frames) {
-    resetProgramState();
-    CommandLine bench;
-    bench.mode = RunMode::Bench;
-    bench.model = path;
-    bench.frames = frames;
-    return runBench(bench);
+    reset();
+    script = CommandLine{};
+    script.mode = RunMode::Bench;
+    script.model = path;
+    script.frames = frames;
+    return runBench(script);
 }
 
 }  // extern "C"

@@ -7,33 +7,19 @@
 #include <memory>
 
 #include "pipeline/frame.h"
+#include "pipeline/frame_testing.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"
 #include "scene/texcoords.h"
-#include "shading/lightmaps.h"
-#include "shading/lights.h"
-#include "shading/random.h"
-#include "shading/texture.h"
+#include "tools/scene_fixture.h"
 
 namespace {
 
 std::unique_ptr<uint8_t[]> pending;
 std::size_t pendingSize = 0;
 uint64_t lastChecksum = 0;
-
-// The shading of start-up: the default lights, both maps, the noise height map from the
-// generator's start state and the stripe texture.
-void prepareStartShading() {
-    resetLights();
-    normaliseLightDirections();
-    buildHighlightMap();
-    buildDiffuseMap();
-    setRandomState(0);
-    makeHeightMap(false);
-    makeStripeTexture();
-}
 
 }  // namespace
 
@@ -61,11 +47,11 @@ EMSCRIPTEN_KEEPALIVE void corePrepareScene(int source) {
     if (source == 1) {
         loadBuiltInShape();
     } else {
-        parseModel();
+        parseModelBuffer(meshForWriting());
     }
     prepareMesh();
     computeTexCoords(false);
-    prepareStartShading();
+    fixture::prepareStartShading();
 }
 
 // One frame of `mode` at `frameCounter`: fixedTilt gives the built-in shape's and the

@@ -12,22 +12,13 @@
 
 #include "import/fit.h"
 #include "import/importer.h"
+#include "scene/file_name.h"
 #include "scene/mesh.h"
 
 namespace {
 
 constexpr char kListMagic[4] = {'Q', 'T', 'R', 'I'};
 constexpr std::size_t kHeaderBytes = 12;
-
-bool endsWith(const char* text, const char* tail) {
-    const std::size_t n = std::strlen(text), m = std::strlen(tail);
-    if (m > n) return false;
-    for (std::size_t i = 0; i < m; ++i) {
-        const char c = text[n - m + i];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[i]) return false;
-    }
-    return true;
-}
 
 uint32_t readU32(const uint8_t* p) {
     uint32_t v;
@@ -56,7 +47,7 @@ bool readAll(const char* path, std::unique_ptr<uint8_t[]>& bytes, std::size_t& s
 bool isImportedFormat(const char* path) {
     if (path == nullptr) return false;
     for (const char* extension : kImportedExtensions) {
-        if (endsWith(path, extension)) return true;
+        if (hasExtension(path, extension)) return true;
     }
     return false;
 }

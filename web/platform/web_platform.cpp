@@ -171,7 +171,7 @@ void showMessage(const char* text) {
     window.messageWaiting = true;
 }
 
-ChooseResult chooseModelFile(char*, std::size_t, const char* const*) {
+ChooseResult chooseModelFile(char*, std::size_t, const char* const*, const char*) {
     return ChooseResult::Unavailable;  // the page has its own open button
 }
 
