@@ -1,5 +1,6 @@
-// The start-up sequence the demo and the headless modes share: the scene prepared from the
-// file source in a fixed order before the first frame.
+// The start-up the demo and the headless modes share: the window, the model read into
+// memory, and the scene prepared from the file source in a fixed order before the first
+// frame.
 #pragma once
 
 #include "app/cli.h"
