@@ -6,6 +6,7 @@
 #include "app/model_file.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/title_notice.h"
 #include "lathe/panel.h"
 #include "pipeline/frame.h"
 #include "scene/mesh.h"
@@ -22,6 +23,7 @@ void reset() {
     resetModelFile();
     resetStartupTimings();
     resetInterrupts();
+    resetTitleNotice();
 
     // The trail, the profile's sampling and the lathe keep nothing of their own.
     resetReader();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
-#include <string>
 
 #include "app/commands.h"
 #include "app/frame_step.h"
@@ -13,6 +12,7 @@
 #include "app/model_file.h"
 #include "app/screenshot.h"
 #include "app/startup.h"
+#include "app/title_notice.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "import/importer.h"
@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int kPathCapacity = 4096;
-// How long the title shows what F12 did.
-constexpr uint64_t kTitleNoticeMs = 2000;
 
 constexpr std::size_t kImportedFormats = std::size(kImportedExtensions);
 
@@ -44,9 +42,8 @@ void fillModelPatterns(ModelPatterns& out) {
 }
 
 // F12: the window image as it is now, into the pictures folder. Only the title and stderr
-// tell the outcome, so the frame and the strip stay exactly as they are. Returns when the
-// title is to go back to kWindowTitle.
-uint64_t saveWindowImage() {
+// tell the outcome, so the frame and the strip stay exactly as they are.
+void saveWindowImage() {
     char folder[kPathCapacity];
     ScreenshotResult result{};
     if (platform::picturesFolder(folder, sizeof folder)) {
@@ -58,22 +55,26 @@ uint64_t saveWindowImage() {
     }
     std::fprintf(stderr, "quintarra: %s%s%s\n", result.message, result.saved ? " as " : "",
                  result.saved ? result.path : "");
-    char title[sizeof kWindowTitle + sizeof result.message + 4];
-    std::snprintf(title, sizeof title, "%s - %s", kWindowTitle, result.message);
-    platform::setWindowTitle(title);
-    return platform::ticksMs() + kTitleNoticeMs;
+    showTitleNotice(result.message, kSavedNoticeMs);
 }
 
-// `noticeEndMs` is when the title goes back to kWindowTitle; 0 while it shows nothing else.
-void restoreTitleWhenDue(uint64_t& noticeEndMs) {
-    if (noticeEndMs == 0 || platform::ticksMs() < noticeEndMs) return;
-    platform::setWindowTitle(kWindowTitle);
-    noticeEndMs = 0;
+// The snapshot's images, made aside before anything else: a folder that takes no file is
+// found before the model is read, and an exit other than 0 leaves no new file.
+bool beginSnapshotFiles(const CommandLine& commandLine, PendingOutput (&pending)[2]) {
+    const char* paths[] = {commandLine.snapshotPath, commandLine.framebufferPath};
+    for (int i = 0; i < 2; ++i) {
+        char reason[256];
+        if (paths[i] == nullptr || beginOutput(paths[i], pending[i], reason, sizeof reason))
+            continue;
+        std::fprintf(stderr, "quintarra: cannot write %s: %s\n", paths[i], reason);
+        return false;
+    }
+    return true;
 }
 
-// Each image goes to its temporary file first; an interrupt that arrives meanwhile leaves
-// neither image behind. Returns the exit code.
-int writeSnapshotFiles(const CommandLine& commandLine) {
+// Both images into their temporary files, then onto their paths together: both or
+// neither, also when an interrupt arrives meanwhile. Returns the exit code.
+int writeSnapshotFiles(const CommandLine& commandLine, PendingOutput (&pending)[2]) {
     struct Image {
         const char* path;
         const uint32_t* pixels;
@@ -84,30 +85,26 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
          platform::kWindowHeight},
         {commandLine.framebufferPath, frameBuffer(), kFrameWidth, kFrameHeight},
     };
-    PendingOutput pending[2];
-    bool written[2] = {false, false};
-    char reasons[2][256] = {"", ""};
-    for (int i = 0; i < 2; ++i) {
+    PendingOutput* written[2];
+    std::size_t count = 0;
+    for (int i = 0; i < 2 && !interrupted(); ++i) {
         const Image& image = images[i];
-        if (image.path == nullptr || interrupted()) continue;
-        written[i] = beginOutput(image.path, pending[i], reasons[i], sizeof reasons[i]) &&
-                     writePng(pending[i].temporary, image.pixels, image.width, image.height,
-                              image.width, reasons[i], sizeof reasons[i]);
-        if (!written[i]) discardOutput(pending[i]);
-    }
-    // Decided once, so that the two images are kept or dropped together.
-    const bool stop = interrupted();
-    int code = 0;
-    for (int i = 0; i < 2; ++i) {
-        if (images[i].path == nullptr) continue;
-        if (stop) {
-            discardOutput(pending[i]);
-        } else if (!written[i] || !commitOutput(pending[i], reasons[i], sizeof reasons[i])) {
-            std::fprintf(stderr, "quintarra: cannot write %s: %s\n", images[i].path, reasons[i]);
-            code = 1;
+        if (image.path == nullptr) continue;
+        char reason[256];
+        if (!writePng(pending[i].temporary, image.pixels, image.width, image.height, image.width,
+                      reason, sizeof reason)) {
+            std::fprintf(stderr, "quintarra: cannot write %s: %s\n", image.path, reason);
+            return 1;
         }
+        written[count++] = &pending[i];
     }
-    return stop ? interruptExitCode() : code;
+    if (interrupted()) return interruptExitCode();
+    char reason[kOutputPathCapacity + 256];
+    if (!commitOutputs(written, count, reason, sizeof reason)) {
+        std::fprintf(stderr, "quintarra: cannot write %s\n", reason);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -118,16 +115,15 @@ void exitApplication(int code) {
 }
 
 void runFrameLoop() {
-    uint64_t titleNoticeEndMs = 0;
     for (;;) {
         frameStep();
-        restoreTitleWhenDue(titleNoticeEndMs);
+        expireTitleNotice();
         platform::sleepMs(2);
         // At most one event per frame; the others wait for later frames.
         platform::Event event;
         if (!platform::pollEvent(event)) continue;
         if (event.type == platform::EventType::KeyDown && event.key == platform::Key::F12) {
-            titleNoticeEndMs = saveWindowImage();
+            saveWindowImage();
         } else if (handleEvent(event) == EventResult::Quit) {
             exitApplication(0);
         }
@@ -154,10 +150,15 @@ void runDemo(const CommandLine& commandLine) {
                 exitApplication(0);
         }
     }
-    std::string detail;
-    if (loadModelFile(model, {commandLine.fit}, &detail) != ModelFileStatus::Ok) {
-        if (!detail.empty()) std::fprintf(stderr, "quintarra: %s: %s\n", model, detail.c_str());
-        platform::showMessage(kReadFailureMessage);
+    ModelLoadFailure why;
+    const ModelFileStatus status = loadModelFile(model, {commandLine.fit}, &why);
+    if (status != ModelFileStatus::Ok) {
+        // The box shows the headline; stderr gets the cause, and the headline too where it
+        // names the cause itself.
+        LoadFailureText text;
+        describeLoadFailure(model, status, why, text);
+        std::fprintf(stderr, "quintarra: %s\n", text.detail[0] ? text.detail : text.headline);
+        platform::showMessage(text.headline);
         exitApplication(0);
     }
     setGridFileName(model);
@@ -166,12 +167,14 @@ void runDemo(const CommandLine& commandLine) {
 }
 
 int runSnapshot(const CommandLine& commandLine) {
-    if (!startHeadless(commandLine)) return 1;
+    // Whatever is not committed is discarded when these go.
+    PendingOutput pending[2];
+    if (!beginSnapshotFiles(commandLine, pending) || !startHeadless(commandLine)) return 1;
     prepareScriptedScene(commandLine);
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
     for (int i = 0; i < frames && !interrupted(); ++i) frameStep();
 
-    const int code = interrupted() ? interruptExitCode() : writeSnapshotFiles(commandLine);
+    const int code = interrupted() ? interruptExitCode() : writeSnapshotFiles(commandLine, pending);
     platform::closeWindow();
     return code;
 }

@@ -9,6 +9,7 @@
 #include "app/model_file.h"
 #include "app/settings.h"
 #include "app/stopwatch.h"
+#include "app/title_notice.h"
 #include "pipeline/frame.h"
 #include "platform/platform.h"
 #include "scene/prepare.h"
@@ -64,11 +65,12 @@ bool openWindowOrSay(bool headless) {
 }
 
 bool readModelOrSay(const CommandLine& commandLine) {
-    std::string detail;
-    if (loadModelFile(commandLine.model, {commandLine.fit}, &detail) == ModelFileStatus::Ok)
-        return true;
-    std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
-    if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
+    ModelLoadFailure why;
+    const ModelFileStatus status = loadModelFile(commandLine.model, {commandLine.fit}, &why);
+    if (status == ModelFileStatus::Ok) return true;
+    LoadFailureText text;
+    describeLoadFailure(commandLine.model, status, why, text);
+    printLoadFailure(text, stderr);
     return false;
 }
 
@@ -86,7 +88,7 @@ bool startHeadless(const CommandLine& commandLine) {
 
 void prepareScriptedScene(const CommandLine& commandLine) {
     prepareScene();
-    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    if (commandLine.seed >= 0) useFixedSeeds(uint16_t(commandLine.seed));
     showGrid(commandLine.grid);
     for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
         handleEvent(commandLine.events[i]);

@@ -5,9 +5,6 @@
 
 #include "app/cli.h"
 
-// The title of the program's window.
-inline constexpr const char kWindowTitle[] = "Quintarra SSE2";
-
 // How long each step of prepareScene took, in milliseconds.
 struct StartupTimings {
     double parseMs, prepareMs, mapsMs, heightMs, uvMs, textureMs;

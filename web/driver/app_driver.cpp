@@ -48,8 +48,7 @@ EMSCRIPTEN_KEEPALIVE int webStart(const char* path, int fixedSeed, int seed, con
         if (loadModelFile(path, {}) != ModelFileStatus::Ok) return 1;
         setGridFileName(path);
     }
-    script.fixedSeed = fixedSeed != 0;
-    script.seed = uint16_t(seed);
+    script.seed = fixedSeed != 0 ? int(uint16_t(seed)) : -1;
     script.grid = grid != 0;
     prepareScriptedScene(script);
     return 0;

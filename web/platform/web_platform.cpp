@@ -40,6 +40,7 @@ struct WebWindow {
     char message[kMessageCapacity];
     bool messageWaiting = false;
     char title[kTitleCapacity];
+    char openedTitle[kTitleCapacity];  // what openWindow named the window
     double openedMs = 0.0;
 };
 
@@ -98,6 +99,7 @@ bool openWindow(const char* title, bool, char*, std::size_t) {
     window.queue.first = window.queue.count = 0;
     window.messageWaiting = false;
     std::snprintf(window.title, sizeof window.title, "%s", title ? title : "");
+    std::snprintf(window.openedTitle, sizeof window.openedTitle, "%s", window.title);
     window.openedMs = emscripten_get_now();
     window.open = true;
     return true;
@@ -149,8 +151,16 @@ uint64_t ticksMs() {
     return uint64_t(emscripten_get_now() - window.openedMs);
 }
 
+// The program tells passing notices (a file that failed to open, a saved image) in the
+// title, as "TITLE - NOTICE"; a page's title is rarely looked at, so the notice also goes
+// to the page's message line.
 void setWindowTitle(const char* title) {
     std::snprintf(window.title, sizeof window.title, "%s", title ? title : "");
+    const std::size_t opened = std::strlen(window.openedTitle);
+    if (std::strncmp(window.title, window.openedTitle, opened) == 0 &&
+        std::strncmp(window.title + opened, " - ", 3) == 0) {
+        showMessage(window.title + opened + 3);
+    }
 }
 
 bool pollEvent(Event& event) {

@@ -165,11 +165,11 @@ test('files: opened with the button, dropped, broken, too slow, and larger than 
   // A broken file is refused with the message, and the model shown stays.
   await dropFile('broken.3ds', 'this is no model');
   await page.waitForFunction(() => window.quintarra.messages.length > 0);
-  assert.deepEqual(await messages(page), ['Not an 3ds file or read error.']);
+  assert.match((await messages(page))[0], /^Not an 3ds file or read error\. .*broken\.3ds/);
   assert.equal(await page.isVisible('#message'), true);
   await dropFile('broken.stl', 'solid nothing\nfacet normal 0 0 1\nendsolid');
   await page.waitForFunction(() => window.quintarra.messages.length > 1, null, { timeout: 20000 });
-  assert.match((await messages(page))[1], /^Not an 3ds file or read error\./);
+  assert.match((await messages(page))[1], /^Cannot open .*broken\.stl: /);
   await framesDrawn(page, 2);
   assert.equal(await faceCount(page), 200);
   assert.deepEqual(errors, []);
