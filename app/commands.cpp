@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "app/layout.h"
 #include "app/model_file.h"
 #include "app/settings.h"
+#include "app/view.h"
 #include "lathe/bezier.h"
 #include "lathe/lathe.h"
 #include "lathe/panel.h"
@@ -26,18 +26,6 @@ using platform::EventType;
 using platform::Key;
 
 namespace {
-
-// Zoom factors, each product rounded to float.
-constexpr float kZoomIn = 1.2f;   // 0x3F99999A
-constexpr float kZoomOut = 0.8f;  // 0x3F4CCCCD
-
-// A zoom step whose product is no longer a finite normal float is refused: below the
-// normals the scale loses precision until F3 cannot lift it again, and infinity cannot be
-// scaled back down, so either would be a zoom the user could not undo.
-void zoom(float factor) {
-    const float zoomed = viewSettings().frame.scale * factor;
-    if (std::isnormal(zoomed)) setScale(zoomed);
-}
 
 struct CommandState {
     // The panel point being dragged.
@@ -111,11 +99,23 @@ void handleViewKey(Key key) {
             break;
         case Key::F3:
         case Key::KeypadPlus:
-            zoom(kZoomIn);
+            zoomBy(kZoomIn);
             break;
         case Key::F4:
         case Key::KeypadMinus:
-            zoom(kZoomOut);
+            zoomBy(kZoomOut);
+            break;
+        case Key::S:
+            cycleSpin();
+            break;
+        case Key::U:
+            cycleUpAxis();
+            break;
+        case Key::R:
+            resetView();
+            break;
+        case Key::V:
+            fitView();
             break;
         default:
             break;
@@ -163,33 +163,58 @@ void handleSceneKey(Key key) {
     }
 }
 
+namespace {
+
+bool overPanel(const Event& e) {
+    const int px = e.x - kPanelLeft, py = e.y - kPanelTop;
+    return px >= 0 && py >= 0 && px < kPanelSize && py < kPanelSize;
+}
+
+// The press on the side panel: the point whose marker is under the pointer is picked up.
+// A press on no marker picks nothing and leaves a drag that is going on as it is.
+void pressPanel(const Event& e) {
+    const uint8_t id =
+        uint8_t(sidePanel()[(e.y - kPanelTop) * kPanelSize + (e.x - kPanelLeft)] >> 24);
+    if (id == kNoMarker) return;
+    commands.dragActive = true;
+    commands.selectedMarker = id;
+}
+
+void dragPanelPoint(const Event& e) {
+    // A captured pointer can report positions beyond the window; those would put the
+    // point outside the panel, so they are ignored like those left or above it.
+    if (!commands.dragActive || !insideWindow(e)) return;
+    if (e.x < kPanelLeft || e.y < kPanelTop) return;
+    setPanelPoint(commands.selectedMarker,
+                  packPanelPoint(int16_t(e.x - kPanelLeft), int16_t(e.y - kPanelTop)));
+    rebuildLathe(viewSettings().sphericalUV != 0);
+}
+
+}  // namespace
+
 void handleMouse(const Event& e) {
     // The panel's points belong to the lathe: while another source is shown the panel is
-    // hidden, so a press or movement there must not rebuild the mesh as a lathe. A release
-    // still ends a drag, wherever it comes from.
+    // hidden, so a press or movement there turns the model like anywhere else instead of
+    // rebuilding the mesh as a lathe. A release still ends a drag, wherever it comes from.
     const bool latheShown = viewSettings().objectSource == ObjectSource::Lathe;
     switch (e.type) {
-        case EventType::ButtonDown: {
-            if (!latheShown) return;
-            int px = e.x - kPanelLeft, py = e.y - kPanelTop;
-            if (px < 0 || py < 0 || px >= kPanelSize || py >= kPanelSize) return;
-            uint8_t id = uint8_t(sidePanel()[py * kPanelSize + px] >> 24);
-            if (id == kNoMarker) return;
-            commands.dragActive = true;
-            commands.selectedMarker = id;
+        case EventType::ButtonDown:
+            if (e.button == platform::MouseButton::Left && latheShown && overPanel(e)) {
+                pressPanel(e);
+            } else {
+                startViewDrag(e.button, e.x, e.y);
+            }
             return;
-        }
         case EventType::MouseMove:
-            // A captured pointer can report positions beyond the window; those would put
-            // the point outside the panel, so they are ignored like those left or above it.
-            if (!latheShown || !commands.dragActive || !insideWindow(e)) return;
-            if (e.x < kPanelLeft || e.y < kPanelTop) return;
-            setPanelPoint(commands.selectedMarker,
-                          packPanelPoint(int16_t(e.x - kPanelLeft), int16_t(e.y - kPanelTop)));
-            rebuildLathe(viewSettings().sphericalUV != 0);
+            if (latheShown) dragPanelPoint(e);
+            moveViewDrag(e.x, e.y);
             return;
         case EventType::ButtonUp:
-            commands.dragActive = false;
+            if (e.button == platform::MouseButton::Left) commands.dragActive = false;
+            endViewDrag(e.button);
+            return;
+        case EventType::Wheel:
+            wheelZoom(e.x, e.y, e.notches);
             return;
         default:
             return;
@@ -223,6 +248,7 @@ EventResult handleEvent(const Event& e) {
         case EventType::ButtonDown:
         case EventType::ButtonUp:
         case EventType::MouseMove:
+        case EventType::Wheel:
             handleMouse(e);
             return EventResult::Continue;
         case EventType::Drop:

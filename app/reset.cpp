@@ -6,6 +6,7 @@
 #include "app/model_file.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/view.h"
 #include "lathe/panel.h"
 #include "pipeline/frame.h"
 #include "scene/mesh.h"
@@ -18,6 +19,7 @@
 void reset() {
     resetViewSettings();
     resetCommandState();
+    resetViewDrags();
     resetGrid();
     resetModelFile();
     resetStartupTimings();

@@ -5,6 +5,7 @@
 #include "app/model_file.h"
 #include "app/settings.h"
 #include "app/stopwatch.h"
+#include "app/view.h"
 #include "pipeline/frame.h"
 #include "scene/prepare.h"
 #include "scene/texcoords.h"
@@ -40,6 +41,7 @@ void prepareScene() {
     timings.uvMs = step.lapMs();
     makeStripeTexture();
     timings.textureMs = step.lapMs();
+    if (s.fitAtStart) fitView();
 }
 
 const StartupTimings& startupTimings() {

@@ -12,7 +12,8 @@ struct StartupTimings {
 // normalised, the highlight map then the diffuse map, the height map (from noise or the
 // texture's brightness, as the settings say; from noise at start, from the generator as it
 // stands, which is its start state until the first Tab), the texture coordinates (planar
-// or spherical, as the settings say), the stripe texture. The fill's warnings go to stderr.
+// or spherical, as the settings say), the stripe texture; then, when the view starts
+// fitted, the zoom that fits the model (fitView). The fill's warnings go to stderr.
 void prepareScene();
 // The steps of the last prepareScene; all 0 before.
 const StartupTimings& startupTimings();
