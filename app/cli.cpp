@@ -1,9 +1,11 @@
 #include "app/cli.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "app/testing.h"
@@ -11,6 +13,8 @@
 using platform::Event;
 using platform::EventType;
 using platform::Key;
+
+const char kUsageHint[] = "Try 'quintarra --help'.";
 
 const char kUsage[] =
     "usage: quintarra [--fit] [MODEL]\n"
@@ -54,6 +58,95 @@ const char kUsage[] =
     "  Escape        quit\n";
 
 namespace {
+
+// Which modes an option may be given in, one bit per RunMode.
+using ModeSet = uint16_t;
+constexpr ModeSet only(RunMode mode) {
+    return ModeSet(1u << unsigned(mode));
+}
+constexpr ModeSet kScripted =
+    only(RunMode::Snapshot) | only(RunMode::Record) | only(RunMode::Bench);
+constexpr ModeSet kWithModel =
+    kScripted | only(RunMode::Demo) | only(RunMode::Info) | only(RunMode::Thumbnail);
+
+enum class Value : uint8_t {
+    None,      // a flag
+    Path,      // a file name, not empty
+    Whole,     // digits only, lo..hi
+    Fraction,  // digits with one decimal point at most, lo..hi
+    Custom,    // read by the option's own function
+};
+
+// An option's own reading of its value into `out`; false with a reason (without the
+// option's name) in `error`.
+using ValueParser = bool (*)(const char* text, CommandLine& out, char* error,
+                             std::size_t errorSize);
+
+// One option: its value, the modes it belongs to, the field it fills. A mode option
+// (chooses other than Demo) belongs to its own mode alone.
+struct Option {
+    std::string_view name;
+    Value value = Value::None;
+    const char* valueName = "";  // as the usage writes it
+    ModeSet modes = 0;
+    RunMode chooses = RunMode::Demo;
+    bool CommandLine::*flag = nullptr;
+    const char* CommandLine::*path = nullptr;
+    int CommandLine::*whole = nullptr;
+    double CommandLine::*fraction = nullptr;
+    double lo = 0, hi = 0;
+    ValueParser parser = nullptr;
+};
+
+// Every option, as the usage writes it; adding one is a row here and its field.
+// clang-format off
+constexpr Option kOptions[] = {
+    {.name = "--snapshot", .value = Value::Path, .valueName = "OUT.png",
+     .modes = only(RunMode::Snapshot), .chooses = RunMode::Snapshot,
+     .path = &CommandLine::snapshotPath},
+    {.name = "--record", .value = Value::Path, .valueName = "OUT",
+     .modes = only(RunMode::Record), .chooses = RunMode::Record,
+     .path = &CommandLine::recordPath},
+    {.name = "--info", .modes = only(RunMode::Info), .chooses = RunMode::Info},
+    {.name = "--bench", .modes = only(RunMode::Bench), .chooses = RunMode::Bench},
+    {.name = "--thumbnail", .modes = only(RunMode::Thumbnail), .chooses = RunMode::Thumbnail},
+    {.name = "--help", .modes = only(RunMode::Help), .chooses = RunMode::Help},
+    {.name = "--version", .modes = only(RunMode::Version), .chooses = RunMode::Version},
+    {.name = "--framebuffer", .value = Value::Path, .valueName = "FB.png",
+     .modes = only(RunMode::Snapshot), .path = &CommandLine::framebufferPath},
+    {.name = "--frames", .value = Value::Whole, .valueName = "N", .modes = kScripted,
+     .whole = &CommandLine::frames, .lo = 1, .hi = 1000000},
+    {.name = "--fps", .value = Value::Whole, .valueName = "F", .modes = only(RunMode::Record),
+     .whole = &CommandLine::fps, .lo = 1, .hi = 240},
+    {.name = "--scale", .value = Value::Fraction, .valueName = "K",
+     .modes = only(RunMode::Record), .fraction = &CommandLine::scale, .lo = 0.1, .hi = 1},
+    {.name = "--window", .modes = only(RunMode::Record), .flag = &CommandLine::recordWindow},
+    {.name = "--keys", .value = Value::Custom, .valueName = "LIST", .modes = kScripted,
+     .parser = parseEventList},
+    {.name = "--seed", .value = Value::Whole, .valueName = "S",
+     .modes = only(RunMode::Snapshot) | only(RunMode::Record), .whole = &CommandLine::seed,
+     .lo = 0, .hi = 65535},
+    {.name = "--grid", .modes = only(RunMode::Snapshot) | only(RunMode::Record),
+     .flag = &CommandLine::grid},
+    {.name = "--fit", .modes = kWithModel, .flag = &CommandLine::fit},
+};
+// clang-format on
+constexpr std::size_t kOptionCount = std::size(kOptions);
+
+// The words after the options that each mode takes.
+struct ModeWords {
+    RunMode mode;
+    int least, most;
+    const char* words;  // as the usage writes them
+};
+
+constexpr ModeWords kModeWords[] = {
+    {RunMode::Demo, 0, 1, "MODEL"},   {RunMode::Snapshot, 0, 1, "MODEL"},
+    {RunMode::Record, 0, 1, "MODEL"}, {RunMode::Info, 1, 1, "MODEL"},
+    {RunMode::Bench, 0, 1, "MODEL"},  {RunMode::Thumbnail, 3, 3, "MODEL OUT.png SIZE"},
+    {RunMode::Help, 0, 0, ""},        {RunMode::Version, 0, 0, ""},
+};
+
 struct KeyName {
     std::string_view name;
     Key key;
@@ -89,35 +182,47 @@ constexpr MouseName kMouseNames[] = {
     {"Release@", EventType::ButtonUp},
 };
 
-// A whole decimal number in lo..hi.
-bool parseNumber(std::string_view text, long lo, long hi, long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    char buffer[16];
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(buffer, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+bool isDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole decimal number in lo..hi: digits only, so no sign, space or base prefix.
+bool parseWhole(std::string_view text, long lo, long hi, long& value) {
+    if (text.empty() || !isDigits(text)) return false;
+    long v = 0;
+    for (char c : text) {
+        v = v * 10 + (c - '0');
+        if (v > hi) return false;  // before it could overflow, as hi is small
+    }
+    if (v < lo) return false;
     value = v;
     return true;
 }
 
-// A decimal fraction in 0.1..1.
-bool parseScale(std::string_view text, double& value) {
-    if (text.empty() || text.size() > 12) return false;
-    char buffer[16];
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    char* end = nullptr;
-    double v = std::strtod(buffer, &end);
-    if (*end != '\0' || !(v >= 0.1 && v <= 1.0)) return false;
+// A decimal fraction in lo..hi: digits with at most one decimal point, followed by a digit
+// ("0.5", ".5", "1"); no sign, exponent, space or base prefix.
+bool parseFraction(std::string_view text, double lo, double hi, double& value) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (!isDigits(whole) || !isDigits(fraction) || (whole.empty() && fraction.empty()) ||
+        (point != std::string_view::npos && fraction.empty())) {
+        return false;
+    }
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, v, std::chars_format::fixed);
+    if (failure != std::errc() || stop != end || !(v >= lo && v <= hi)) return false;
     value = v;
     return true;
 }
 
-bool fail(char* error, std::size_t size, const char* what, std::string_view item) {
-    std::snprintf(error, size, "%s: '%.*s'", what, int(item.size()), item.data());
+bool say(char* error, std::size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error, size, format, args);
+    va_end(args);
     return false;
 }
 
@@ -134,14 +239,160 @@ bool parseEvent(std::string_view item, Event& event) {
         std::size_t colon = at.find(':');
         long x, y;
         if (colon == std::string_view::npos ||
-            !parseNumber(at.substr(0, colon), 0, platform::kWindowWidth - 1, x) ||
-            !parseNumber(at.substr(colon + 1), 0, platform::kWindowHeight - 1, y)) {
+            !parseWhole(at.substr(0, colon), 0, platform::kWindowWidth - 1, x) ||
+            !parseWhole(at.substr(colon + 1), 0, platform::kWindowHeight - 1, y)) {
             return false;
         }
         event = {m.type, Key::Other, int32_t(x), int32_t(y)};
         return true;
     }
     return false;
+}
+
+const Option* findOption(std::string_view name) {
+    for (const Option& o : kOptions) {
+        if (o.name == name) return &o;
+    }
+    return nullptr;
+}
+
+const ModeWords& wordsOf(RunMode mode) {
+    for (const ModeWords& w : kModeWords) {
+        if (w.mode == mode) return w;
+    }
+    return kModeWords[0];
+}
+
+// "--snapshot, --record or --bench": the mode options of `modes`.
+void nameModes(ModeSet modes, char* out, std::size_t size) {
+    const Option* named[kOptionCount];
+    std::size_t count = 0;
+    for (const Option& o : kOptions) {
+        if (o.chooses != RunMode::Demo && (modes & only(o.chooses))) named[count++] = &o;
+    }
+    out[0] = '\0';
+    for (std::size_t i = 0, used = 0; i < count && used < size; ++i) {
+        const char* joint = i == 0 ? "" : i + 1 == count ? " or " : ", ";
+        const int n = std::snprintf(out + used, size - used, "%s%.*s", joint,
+                                    int(named[i]->name.size()), named[i]->name.data());
+        used += n > 0 ? std::size_t(n) : 0;
+    }
+}
+
+// The parse in progress: what was given so far.
+struct Parse {
+    CommandLine& out;
+    char* error;
+    std::size_t errorSize;
+    const Option* given[kOptionCount] = {};  // in the order given
+    std::size_t givenCount = 0;
+    const Option* modeOption = nullptr;
+    const char* words[3] = {};  // the words after the options, as far as any mode takes
+    int wordCount = 0;
+    const char* extraWord = nullptr;  // the first word past those
+};
+
+bool takeValue(Parse& p, const Option& o, const char* text) {
+    const std::string_view value(text);
+    long whole = 0;
+    switch (o.value) {
+        case Value::None:
+            return true;
+        case Value::Path:
+            if (value.empty())
+                return say(p.error, p.errorSize, "%s: the file name is empty", o.name.data());
+            p.out.*o.path = text;
+            return true;
+        case Value::Whole:
+            if (!parseWhole(value, long(o.lo), long(o.hi), whole)) {
+                return say(p.error, p.errorSize, "%s: '%s' is not a whole number from %ld to %ld",
+                           o.name.data(), text, long(o.lo), long(o.hi));
+            }
+            p.out.*o.whole = int(whole);
+            return true;
+        case Value::Fraction:
+            if (!parseFraction(value, o.lo, o.hi, p.out.*o.fraction)) {
+                return say(p.error, p.errorSize, "%s: '%s' is not a decimal number from %g to %g",
+                           o.name.data(), text, o.lo, o.hi);
+            }
+            return true;
+        case Value::Custom: {
+            char reason[256];
+            if (o.parser(text, p.out, reason, sizeof reason)) return true;
+            return say(p.error, p.errorSize, "%s: %s", o.name.data(), reason);
+        }
+    }
+    return true;
+}
+
+// One option and its value at argv[i]; moves i past the value.
+bool takeOption(Parse& p, const Option& o, int argc, const char* const* argv, int& i) {
+    for (std::size_t k = 0; k < p.givenCount; ++k) {
+        if (p.given[k] == &o) return say(p.error, p.errorSize, "%s: given twice", o.name.data());
+    }
+    p.given[p.givenCount++] = &o;
+    if (o.chooses != RunMode::Demo) {
+        if (p.modeOption) {
+            return say(p.error, p.errorSize, "%s: not with %s", o.name.data(),
+                       p.modeOption->name.data());
+        }
+        p.modeOption = &o;
+        p.out.mode = o.chooses;
+    }
+    if (o.flag) p.out.*o.flag = true;
+    if (o.value == Value::None) return true;
+    // A value is never an option: "--snapshot --frames 2" lacks the file name.
+    if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
+        return say(p.error, p.errorSize, "%s: %s is missing", o.name.data(), o.valueName);
+    }
+    return takeValue(p, o, argv[++i]);
+}
+
+// Every option given belongs to the mode chosen.
+bool checkModes(Parse& p) {
+    for (std::size_t k = 0; k < p.givenCount; ++k) {
+        const Option& o = *p.given[k];
+        if (o.modes & only(p.out.mode)) continue;
+        if (p.out.mode == RunMode::Help || p.out.mode == RunMode::Version) {
+            return say(p.error, p.errorSize, "%s: not with %s", o.name.data(),
+                       p.modeOption->name.data());
+        }
+        char modes[128];
+        nameModes(o.modes, modes, sizeof modes);
+        return say(p.error, p.errorSize, "%s: only with %s", o.name.data(), modes);
+    }
+    return true;
+}
+
+// The words after the options: MODEL, or --thumbnail's three.
+bool takeWords(Parse& p) {
+    const ModeWords& w = wordsOf(p.out.mode);
+    const char* mode = p.modeOption ? p.modeOption->name.data() : "MODEL";
+    if (p.wordCount > w.most) {
+        const char* extra = w.most < 3 ? p.words[w.most] : p.extraWord;
+        if (w.most == 0)
+            return say(p.error, p.errorSize, "%s: takes nothing else ('%s')", mode, extra);
+        if (!p.modeOption) {
+            return say(p.error, p.errorSize, "a second MODEL: '%s' (the first is '%s')", extra,
+                       p.words[0]);
+        }
+        return say(p.error, p.errorSize, "%s: takes %s; '%s' is one too many", mode, w.words,
+                   extra);
+    }
+    if (p.wordCount < w.least) return say(p.error, p.errorSize, "%s: needs %s", mode, w.words);
+    if (w.most > 0 && p.wordCount > 0) p.out.model = p.words[0];
+    if (p.out.mode != RunMode::Thumbnail) return true;
+    if (*p.words[1] == '\0') {
+        return say(p.error, p.errorSize, "%s: the file name OUT.png is empty", mode);
+    }
+    p.out.thumbnailPath = p.words[1];
+    long size = 0;
+    if (!parseWhole(p.words[2], kMinThumbnailSize, kMaxThumbnailSize, size)) {
+        return say(p.error, p.errorSize, "%s: SIZE '%s' is not a whole number from %d to %d", mode,
+                   p.words[2], kMinThumbnailSize, kMaxThumbnailSize);
+    }
+    p.out.thumbnailSize = int(size);
+    return true;
 }
 
 }  // namespace
@@ -151,10 +402,12 @@ bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t
     while (true) {
         std::size_t comma = rest.find(',');
         std::string_view item = rest.substr(0, comma);
-        if (out.eventCount == kMaxScriptedEvents)
-            return fail(error, errorSize, "too many events", item);
+        if (out.eventCount == kMaxScriptedEvents) {
+            return say(error, errorSize, "more than %d events", kMaxScriptedEvents);
+        }
         if (!parseEvent(item, out.events[out.eventCount])) {
-            return fail(error, errorSize, "unknown event or coordinates outside the window", item);
+            return say(error, errorSize, "unknown event or coordinates outside the window: '%.*s'",
+                       int(item.size()), item.data());
         }
         ++out.eventCount;
         if (comma == std::string_view::npos) return true;
@@ -165,116 +418,30 @@ bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char* error,
                       std::size_t errorSize) {
     out = CommandLine{};
-    bool modeChosen = false;
-    auto chooseMode = [&](RunMode mode, std::string_view option) {
-        if (modeChosen)
-            return fail(error, errorSize,
-                        "only one of --snapshot, --record, --info, --bench, --thumbnail", option);
-        out.mode = mode;
-        modeChosen = true;
-        return true;
-    };
+    Parse p{out, error, errorSize};
     for (int i = 1; i < argc; ++i) {
-        std::string_view arg(argv[i]);
-        bool hasValue = i + 1 < argc;
-        if (arg == "--help") {
-            out.mode = RunMode::Help;
-            return true;
-        }
-        if (arg == "--version") {
-            out.mode = RunMode::Version;
-            return true;
-        }
-        if (arg == "--snapshot" || arg == "--framebuffer" || arg == "--frames" || arg == "--keys" ||
-            arg == "--seed" || arg == "--record" || arg == "--fps" || arg == "--scale") {
-            if (!hasValue) return fail(error, errorSize, "missing value for", arg);
-            const char* value = argv[++i];
-            long number;
-            if (arg == "--snapshot") {
-                if (!chooseMode(RunMode::Snapshot, arg)) return false;
-                out.snapshotPath = value;
-            } else if (arg == "--record") {
-                if (!chooseMode(RunMode::Record, arg)) return false;
-                out.recordPath = value;
-            } else if (arg == "--framebuffer") {
-                out.framebufferPath = value;
-            } else if (arg == "--fps") {
-                if (!parseNumber(value, 1, 240, number))
-                    return fail(error, errorSize, "bad frame rate (1..240)", value);
-                out.fps = int(number);
-            } else if (arg == "--scale") {
-                if (!parseScale(value, out.scale))
-                    return fail(error, errorSize, "bad scale (0.1..1)", value);
-            } else if (arg == "--frames") {
-                if (!parseNumber(value, 1, 1000000, number))
-                    return fail(error, errorSize, "bad frame count", value);
-                out.frames = int(number);
-            } else if (arg == "--keys") {
-                if (!parseEventList(value, out, error, errorSize)) return false;
-            } else {
-                if (!parseNumber(value, 0, 65535, number))
-                    return fail(error, errorSize, "bad seed (0..65535)", value);
-                out.fixedSeed = true;
-                out.seed = uint16_t(number);
-            }
+        const std::string_view arg(argv[i]);
+        if (arg.size() > 1 && arg.starts_with('-')) {
+            const Option* o = findOption(arg);
+            if (!o) return say(error, errorSize, "%s: unknown option", argv[i]);
+            if (!takeOption(p, *o, argc, argv, i)) return false;
             continue;
         }
-        if (arg == "--thumbnail") {
-            if (!chooseMode(RunMode::Thumbnail, arg)) return false;
-            // As the usage writes it (and the thumbnailer entry calls it), --fit may come
-            // between the option and its values.
-            for (; i + 1 < argc && std::string_view(argv[i + 1]) == "--fit"; ++i) out.fit = true;
-            if (i + 3 >= argc)
-                return fail(error, errorSize, "missing MODEL OUT.png SIZE after", arg);
-            long size;
-            if (!parseNumber(argv[i + 3], kMinThumbnailSize, kMaxThumbnailSize, size))
-                return fail(error, errorSize, "bad thumbnail size (8..2048)", argv[i + 3]);
-            if (out.model) return fail(error, errorSize, "more than one model", argv[i + 1]);
-            out.model = argv[i + 1];
-            out.thumbnailPath = argv[i + 2];
-            out.thumbnailSize = int(size);
-            i += 3;
-            continue;
+        if (p.wordCount < int(std::size(p.words))) {
+            p.words[p.wordCount] = argv[i];
+        } else if (!p.extraWord) {
+            p.extraWord = argv[i];
         }
-        if (arg == "--window") {
-            out.recordWindow = true;
-            continue;
-        }
-        if (arg == "--info") {
-            if (!chooseMode(RunMode::Info, arg)) return false;
-            continue;
-        }
-        if (arg == "--fit") {
-            out.fit = true;
-            continue;
-        }
-        if (arg == "--bench") {
-            if (!chooseMode(RunMode::Bench, arg)) return false;
-            continue;
-        }
-        if (arg == "--grid") {
-            out.grid = true;
-            continue;
-        }
-        if (arg.starts_with("-") && arg != "-")
-            return fail(error, errorSize, "unknown option", arg);
-        if (out.model) return fail(error, errorSize, "more than one model", arg);
-        out.model = argv[i];
+        ++p.wordCount;
     }
-    bool headless =
-        out.mode == RunMode::Snapshot || out.mode == RunMode::Record || out.mode == RunMode::Bench;
-    if (!headless && (out.framebufferPath || out.frames || out.eventCount || out.fixedSeed)) {
-        return fail(error, errorSize, "option needs --snapshot or --bench", "");
+    if (!checkModes(p) || !takeWords(p)) return false;
+    if (out.snapshotPath && out.framebufferPath &&
+        std::strcmp(out.snapshotPath, out.framebufferPath) == 0) {
+        return say(error, errorSize, "--framebuffer: the same file as --snapshot");
     }
-    if (out.mode != RunMode::Record && (out.fps || out.scale != 1.0 || out.recordWindow))
-        return fail(error, errorSize, "option needs --record", "");
-    if (out.mode != RunMode::Snapshot && out.framebufferPath) {
-        return fail(error, errorSize, "--framebuffer needs --snapshot", "");
-    }
-    if (out.mode != RunMode::Snapshot && out.mode != RunMode::Record && out.grid) {
-        return fail(error, errorSize, "--grid needs --snapshot or --record", "");
-    }
-    if (out.mode == RunMode::Info && !out.model)
-        return fail(error, errorSize, "--info needs a model", "");
     return true;
+}
+
+void printUsageError(const char* line) {
+    std::fprintf(stderr, "quintarra: %s\n%s\n", line, kUsageHint);
 }

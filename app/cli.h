@@ -1,4 +1,6 @@
-// The command line.
+// The command line: one table of options (app/cli.cpp), parsed strictly. Options come in
+// any order, each at most once; numbers are digits only (a decimal point only for --scale);
+// anything else is a usage error that names its option.
 #pragma once
 
 #include <cstddef>
@@ -27,16 +29,21 @@ struct CommandLine {
     bool recordWindow = false;         // --window: the window image, not the frame
     int frames = 0;                    // --frames N; 0 means the mode's default
     bool grid = false;                 // --grid: the grid view from the start
-    bool fixedSeed = false;            // --seed S
-    uint16_t seed = 0;
-    int eventCount = 0;  // --keys LIST, in order
+    int seed = -1;                     // --seed S; -1 when not given
+    int eventCount = 0;                // --keys LIST, in order
     platform::Event events[kMaxScriptedEvents];
 };
 
-// Fills `out` from argv. On a bad option, value or key name returns false with a
-// one-line reason in `error`.
+// Fills `out` from argv. On a usage error returns false with one line in `error` that
+// starts with the option it is about (no newline); the caller prints it and
+// kUsageHint and exits 2.
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char* error,
                       std::size_t errorSize);
 
-// The usage text.
+// Prints "quintarra: LINE" and kUsageHint on stderr: what every usage error shows.
+void printUsageError(const char* line);
+
+// The usage text (--help).
 extern const char kUsage[];
+// The line after a usage error.
+extern const char kUsageHint[];

@@ -53,9 +53,9 @@ int handOverToRecorder(char** argv) {
 
 int main(int argc, char** argv) {
     static CommandLine commandLine;
-    char error[256] = "";
+    char error[4096] = "";
     if (!parseCommandLine(argc, argv, commandLine, error, sizeof error)) {
-        std::fprintf(stderr, "quintarra: %s\n%s", error, kUsage);
+        printUsageError(error);
         return 2;
     }
     switch (commandLine.mode) {

@@ -143,7 +143,7 @@ bool startHeadless(const CommandLine& commandLine) {
 
 void prepareScriptedScene(const CommandLine& commandLine) {
     prepareScene();
-    if (commandLine.fixedSeed) useFixedSeeds(commandLine.seed);
+    if (commandLine.seed >= 0) useFixedSeeds(uint16_t(commandLine.seed));
     showGrid(commandLine.grid);
     for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
         handleEvent(commandLine.events[i]);

@@ -23,27 +23,29 @@ constexpr int kDefaultFps = 60;
 // Refusals of OUT itself are usage errors (exit 2), found before anything is opened.
 bool checkOutputName(const CommandLine& commandLine, ClipFormat& format) {
     const char* path = commandLine.recordPath;
+    char line[8192];
     switch (clipFormatFromPath(path, format)) {
         case ClipPathStatus::Ok:
             break;
         case ClipPathStatus::UnknownExtension:
-            std::fprintf(stderr,
-                         "quintarra: %s: cannot record that kind of file (.mp4, .webm, .gif, or "
-                         "a name with %%d ending in .png)\n",
-                         path);
+            std::snprintf(line, sizeof line,
+                          "--record: '%s': cannot record that kind of file (.mp4, .webm, .gif, "
+                          "or a name with %%d ending in .png)",
+                          path);
+            printUsageError(line);
             return false;
         case ClipPathStatus::BadPattern:
-            std::fprintf(stderr,
-                         "quintarra: %s: the frame number is one %%d or %%0Nd in the file name "
-                         "(%%%% for a percent sign)\n",
-                         path);
+            std::snprintf(line, sizeof line,
+                          "--record: '%s': the frame number is one %%d or %%0Nd in the file name "
+                          "(%%%% for a percent sign)",
+                          path);
+            printUsageError(line);
             return false;
     }
     if (format == ClipFormat::PngSequence && commandLine.scale != 1.0) {
-        std::fprintf(stderr,
-                     "quintarra: %s: PNG frames are the exact pixels; --scale is for "
-                     "video and GIF\n",
-                     path);
+        printUsageError(
+            "--scale: not with PNG frames, which are the exact pixels; --scale is "
+            "for video and GIF");
         return false;
     }
     return true;
@@ -88,10 +90,7 @@ void printSummary(ProgressBar& progress, const CommandLine& commandLine, const C
 
 int runRecord(const CommandLine& commandLine) {
     ClipFormat format;
-    if (!checkOutputName(commandLine, format)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (!checkOutputName(commandLine, format)) return 2;
     if (!startHeadless(commandLine)) return 1;
 
     ClipSettings settings;

@@ -6,6 +6,7 @@
 
 #include "app/cli.h"
 #include "app/testing.h"
+#include "program_run.h"
 
 using platform::EventType;
 using platform::Key;
@@ -21,7 +22,7 @@ struct Parsed {
 Parsed parse(std::vector<const char*> args) {
     args.insert(args.begin(), "quintarra");
     Parsed p;
-    char error[256] = "";
+    char error[512] = "";
     p.ok = parseCommandLine(int(args.size()), args.data(), *p.line, error, sizeof error);
     p.error = error;
     return p;
@@ -34,6 +35,7 @@ TEST(CommandLine, ModesAndTheirOptions) {
     ASSERT_TRUE(demo.ok);
     EXPECT_EQ(demo.line->mode, RunMode::Demo);
     EXPECT_STREQ(demo.line->model, "model.3ds");
+    EXPECT_EQ(demo.line->seed, -1);
 
     Parsed snap = parse({"--snapshot", "out.png", "--framebuffer", "fb.png", "--frames", "3",
                          "--seed", "65535", "--keys", "Space,Tab", "m.3ds"});
@@ -42,7 +44,6 @@ TEST(CommandLine, ModesAndTheirOptions) {
     EXPECT_STREQ(snap.line->snapshotPath, "out.png");
     EXPECT_STREQ(snap.line->framebufferPath, "fb.png");
     EXPECT_EQ(snap.line->frames, 3);
-    EXPECT_TRUE(snap.line->fixedSeed);
     EXPECT_EQ(snap.line->seed, 65535);
     EXPECT_EQ(snap.line->eventCount, 2);
     EXPECT_FALSE(snap.line->grid);
@@ -67,63 +68,136 @@ TEST(CommandLine, ModesAndTheirOptions) {
     EXPECT_EQ(bench.line->mode, RunMode::Bench);
     EXPECT_EQ(bench.line->model, nullptr);
 
-    // The file managers' call: three values in a fixed order.
-    Parsed thumb = parse({"--thumbnail", "m.obj", "t.png", "128"});
-    ASSERT_TRUE(thumb.ok) << thumb.error;
-    EXPECT_EQ(thumb.line->mode, RunMode::Thumbnail);
-    EXPECT_STREQ(thumb.line->model, "m.obj");
-    EXPECT_STREQ(thumb.line->thumbnailPath, "t.png");
-    EXPECT_EQ(thumb.line->thumbnailSize, 128);
-    EXPECT_TRUE(parse({"--thumbnail", "m.3ds", "t.png", "64", "--fit"}).line->fit);
-    // The thumbnailer entry's order, as the usage shows it.
-    Parsed fitted = parse({"--thumbnail", "--fit", "m.ply", "t.png", "256"});
-    ASSERT_TRUE(fitted.ok) << fitted.error;
-    EXPECT_TRUE(fitted.line->fit);
-    EXPECT_STREQ(fitted.line->model, "m.ply");
-    EXPECT_STREQ(fitted.line->thumbnailPath, "t.png");
-    EXPECT_EQ(fitted.line->thumbnailSize, 256);
+    EXPECT_EQ(parse({"--help"}).line->mode, RunMode::Help);
+    EXPECT_EQ(parse({"--version"}).line->mode, RunMode::Version);
 }
 
-TEST(CommandLine, RefusesWhatItCannotUse) {
-    const std::vector<std::vector<const char*>> bad = {
-        {"--bogus"},
-        {"a.3ds", "b.3ds"},
-        {"--snapshot"},
-        {"--snapshot", "o.png", "--frames", "0"},
-        {"--snapshot", "o.png", "--frames", "ten"},
-        {"--snapshot", "o.png", "--seed", "65536"},
-        {"--snapshot", "o.png", "--keys", "Escape"},
-        {"--snapshot", "o.png", "--keys", "Space,,Tab"},
-        {"--info"},
-        {"--frames", "2", "m.3ds"},
-        {"--bench", "--framebuffer", "fb.png"},
-        {"--grid", "m.3ds"},
-        {"--bench", "--grid"},
-        {"--snapshot", "a.png", "--bench"},
-        {"--thumbnail", "m.3ds", "t.png"},
-        {"--thumbnail", "--fit", "m.3ds", "t.png"},
-        {"--thumbnail", "m.3ds", "t.png", "7"},
-        {"--thumbnail", "m.3ds", "t.png", "2049"},
-        {"--thumbnail", "m.3ds", "t.png", "big"},
-        {"--thumbnail", "m.3ds", "t.png", "64", "other.3ds"},
-        {"--thumbnail", "m.3ds", "t.png", "64", "--frames", "2"},
-        {"--snapshot", "a.png", "--thumbnail", "m.3ds", "t.png", "64"},
-        {"--record", "a.mp4", "--snapshot", "b.png"},
-        {"--record", "a.mp4", "--fps", "0"},
-        {"--record", "a.mp4", "--fps", "241"},
-        {"--record", "a.mp4", "--scale", "0.05"},
-        {"--record", "a.mp4", "--scale", "1.5"},
-        {"--record", "a.mp4", "--scale", "nan"},
-        {"--record", "a.mp4", "--scale", "0.5x"},
-        {"--record", "a.mp4", "--framebuffer", "fb.png"},
-        {"--snapshot", "a.png", "--window"},
-        {"--bench", "--fps", "30"},
-        {"--scale", "0.5", "m.3ds"},
+// The usage's order is one of many: options and the words after them may come in any order.
+TEST(CommandLine, OptionsComeInAnyOrder) {
+    const std::vector<std::vector<const char*>> thumbnails = {
+        {"--thumbnail", "--fit", "m.ply", "t.png", "256"},  // as the usage and the entry write it
+        {"--fit", "--thumbnail", "m.ply", "t.png", "256"},
+        {"--thumbnail", "m.ply", "t.png", "256", "--fit"},
+        {"--thumbnail", "m.ply", "--fit", "t.png", "256"},
     };
-    for (const auto& args : bad) {
+    for (const auto& args : thumbnails) {
         Parsed p = parse(args);
-        EXPECT_FALSE(p.ok) << args[0];
-        EXPECT_FALSE(p.error.empty());
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.line->mode, RunMode::Thumbnail);
+        EXPECT_TRUE(p.line->fit);
+        EXPECT_STREQ(p.line->model, "m.ply");
+        EXPECT_STREQ(p.line->thumbnailPath, "t.png");
+        EXPECT_EQ(p.line->thumbnailSize, 256);
+    }
+    Parsed late = parse({"m.3ds", "--frames", "2", "--fit", "--snapshot", "o.png"});
+    ASSERT_TRUE(late.ok) << late.error;
+    EXPECT_EQ(late.line->mode, RunMode::Snapshot);
+    EXPECT_STREQ(late.line->model, "m.3ds");
+    EXPECT_EQ(late.line->frames, 2);
+    EXPECT_TRUE(late.line->fit);
+}
+
+// Numbers are digits only, and fractions only where a fraction is meant.
+TEST(CommandLine, NumbersAreStrict) {
+    struct Number {
+        const char* option;
+        const char* value;
+        bool ok;
+    };
+    const Number numbers[] = {
+        {"--frames", "5", true},
+        {"--frames", "007", true},
+        {"--frames", "1000000", true},
+        {"--frames", " 5", false},
+        {"--frames", "5 ", false},
+        {"--frames", "+5", false},
+        {"--frames", "-5", false},
+        {"--frames", "0", false},
+        {"--frames", "1000001", false},
+        {"--frames", "5.0", false},
+        {"--frames", "0x10", false},
+        {"--frames", "", false},
+        {"--frames", "99999999999999999999", false},
+        {"--seed", "0", true},
+        {"--seed", "-0", false},
+        {"--seed", "65536", false},
+        {"--fps", " 5", false},
+        {"--fps", "240", true},
+        {"--fps", "241", false},
+        {"--scale", "0.5", true},
+        {"--scale", ".5", true},
+        {"--scale", "1", true},
+        {"--scale", "0.1", true},
+        {"--scale", "0.05", false},
+        {"--scale", "1.5", false},
+        {"--scale", "0x0.8", false},
+        {"--scale", "5e-1", false},
+        {"--scale", "0.5.1", false},
+        {"--scale", "5.", false},
+        {"--scale", ".", false},
+        {"--scale", " 0.5", false},
+        {"--scale", "+0.5", false},
+        {"--scale", "nan", false},
+        {"--scale", "inf", false},
+    };
+    for (const Number& n : numbers) {
+        SCOPED_TRACE(std::string(n.option) + " '" + n.value + "'");
+        Parsed p = parse({"--record", "a.mp4", n.option, n.value});
+        EXPECT_EQ(p.ok, n.ok) << p.error;
+        if (!n.ok) {
+            EXPECT_EQ(p.error.rfind(std::string(n.option) + ": ", 0), 0u) << p.error;
+        }
+    }
+    EXPECT_EQ(parse({"--record", "a.mp4", "--scale", "0.25"}).line->scale, 0.25);
+    EXPECT_EQ(parse({"--record", "a.mp4", "--seed", "0"}).line->seed, 0);
+}
+
+// Each refusal is one line that starts with what it is about.
+TEST(CommandLine, RefusalsNameTheirOption) {
+    struct Refusal {
+        std::vector<const char*> args;
+        const char* starts;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"--bogus"}, "--bogus: unknown option"},
+        {{"-h"}, "-h: unknown option"},
+        {{"--frames=2", "--bench"}, "--frames=2: unknown option"},
+        {{"a.3ds", "b.3ds"}, "a second MODEL: 'b.3ds' (the first is 'a.3ds')"},
+        {{"--info", "a.3ds", "b.3ds"}, "--info: takes MODEL; 'b.3ds' is one too many"},
+        {{"--snapshot"}, "--snapshot: OUT.png is missing"},
+        {{"--snapshot", "--frames", "2"}, "--snapshot: OUT.png is missing"},
+        {{"--snapshot", "o.png", "--framebuffer", ""}, "--framebuffer: the file name is empty"},
+        {{"--snapshot", "o.png", "--framebuffer", "o.png"}, "--framebuffer: the same file"},
+        {{"--snapshot", "o.png", "--keys", "Escape"}, "--keys: unknown event"},
+        {{"--snapshot", "o.png", "--keys", "Space,,Tab"}, "--keys: unknown event"},
+        {{"--snapshot", "o.png", "--keys", "Space", "--keys", "Tab"}, "--keys: given twice"},
+        {{"--bench", "--frames", "2", "--frames", "3"}, "--frames: given twice"},
+        {{"--fit", "--fit", "m.3ds"}, "--fit: given twice"},
+        {{"--bench", "--bench"}, "--bench: given twice"},
+        {{"--info"}, "--info: needs MODEL"},
+        {{"--frames", "2", "m.3ds"}, "--frames: only with --snapshot, --record or --bench"},
+        {{"--bench", "--framebuffer", "fb.png"}, "--framebuffer: only with --snapshot"},
+        {{"--bench", "--seed", "3"}, "--seed: only with --snapshot or --record"},
+        {{"--grid", "m.3ds"}, "--grid: only with --snapshot or --record"},
+        {{"--snapshot", "a.png", "--bench"}, "--bench: not with --snapshot"},
+        {{"--record", "a.mp4", "--snapshot", "b.png"}, "--snapshot: not with --record"},
+        {{"--snapshot", "a.png", "--window"}, "--window: only with --record"},
+        {{"--help", "--fit"}, "--fit: not with --help"},
+        {{"--version", "m.3ds"}, "--version: takes nothing else ('m.3ds')"},
+        {{"--thumbnail", "m.3ds", "t.png"}, "--thumbnail: needs MODEL OUT.png SIZE"},
+        {{"--thumbnail", "--fit", "m.3ds", "t.png"}, "--thumbnail: needs MODEL OUT.png SIZE"},
+        {{"--thumbnail", "m.3ds", "t.png", "7"}, "--thumbnail: SIZE '7' is not a whole number"},
+        {{"--thumbnail", "m.3ds", "t.png", "2049"}, "--thumbnail: SIZE '2049'"},
+        {{"--thumbnail", "m.3ds", "", "64"}, "--thumbnail: the file name OUT.png is empty"},
+        {{"--thumbnail", "m.3ds", "t.png", "64", "o.3ds"}, "--thumbnail: takes MODEL OUT.png SIZE"},
+        {{"--thumbnail", "m.3ds", "t.png", "64", "--frames", "2"}, "--frames: only with"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.args[0]);
+        Parsed p = parse(r.args);
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error.rfind(r.starts, 0), 0u) << p.error;
+        EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
     }
 }
 
@@ -149,9 +223,36 @@ TEST(CommandLine, EventListNamesEveryKeyAndMouseEventsInsideTheWindow) {
     EXPECT_EQ(line->events[14].type, EventType::MouseMove);
     EXPECT_EQ(line->events[15].type, EventType::ButtonUp);
 
-    // The panel relies on the window's bounds: nothing outside it is accepted.
-    for (const char* outside :
-         {"Move@1200:10", "Move@10:705", "Press@-1:5", "Move@3", "Move@a:b"}) {
+    // The panel relies on the window's bounds: nothing outside it is accepted, and the
+    // coordinates are digits only.
+    for (const char* outside : {"Move@1200:10", "Move@10:705", "Press@-1:5", "Move@3", "Move@a:b",
+                                "Move@+3:4", "Move@ 3:4"}) {
         EXPECT_FALSE(parseEventList(outside, *line, error, sizeof error)) << outside;
     }
+}
+
+// What the user sees: one line and the hint, exit 2, for the program's refusals and the
+// recorder's alike.
+TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {{"--snapshot", "o.png", "--frames", " 5"},
+         "quintarra: --frames: ' 5' is not a whole number from 1 to 1000000\n"},
+        {{"--record", "turn.avi"},
+         "quintarra: --record: 'turn.avi': cannot record that kind of file (.mp4, .webm, .gif, "
+         "or a name with %d ending in .png)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.errors, std::string(c.line) + "Try 'quintarra --help'.\n");
+        EXPECT_EQ(r.output, "");
+    }
+    const ProgramRun help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.output, kUsage);
 }

@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "program_run.h"
 
 namespace {
 
@@ -20,47 +21,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kModel = QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds";
-
-// Starts the program in `folder` with its output thrown away.
-pid_t start(const fs::path& folder, const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(QUINTARRA_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(QUINTARRA_BINARY, argv.data());
-    _exit(127);
-}
-
-// True once the process catches both SIGINT and SIGTERM (its SigCgt mask says so), so a
-// signal sent now tests the program's handling, not the default action.
-bool catchesInterrupts(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
-        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
-        return (mask & wanted) == wanted;
-    }
-    return false;
-}
-
-// Waits up to 10 s for the process to end; its wait status, or -1 if it is still running.
-int waitForEnd(pid_t pid) {
-    for (int i = 0; i < 1000; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
 
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -78,13 +38,6 @@ fs::path freshFolder() {
     fs::remove_all(folder);
     fs::create_directory(folder);
     return folder;
-}
-
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -120,10 +73,7 @@ TEST(HeadlessRuns, InterruptedTheyEndWithTheSignalsCodeAndLeaveNoOutput) {
 
         const pid_t pid = start(folder, c.args);
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 1000 && !catchesInterrupts(pid); ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_TRUE(catchesInterrupts(pid));
+        ASSERT_TRUE(waitUntilCatchingInterrupts(pid));
         std::this_thread::sleep_for(300ms);  // into the frames
         kill(pid, c.signal);
         const int status = waitForEnd(pid);
@@ -132,7 +82,7 @@ TEST(HeadlessRuns, InterruptedTheyEndWithTheSignalsCodeAndLeaveNoOutput) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), c.code);
         EXPECT_EQ(filesIn(folder), std::vector<std::string>{"shot.png"});
-        EXPECT_EQ(contentOf(folder / "shot.png"), "older");
+        EXPECT_EQ(fileBytes(folder / "shot.png"), "older");
         fs::remove_all(folder);
     }
 }
@@ -145,7 +95,7 @@ TEST(HeadlessRuns, ASnapshotReplacesAnOlderImageOnlyWhenWrittenInFull) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"frame.png", "shot.png"}));
-    EXPECT_EQ(contentOf(folder / "shot.png").substr(0, 4), "\x89PNG");
+    EXPECT_EQ(fileBytes(folder / "shot.png").substr(0, 4), "\x89PNG");
 
     // The frame buffer's folder is missing: that image fails, the other is still written.
     fs::remove(folder / "shot.png");

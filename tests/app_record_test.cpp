@@ -8,20 +8,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -31,76 +24,6 @@ namespace {
 const std::string kModel = QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds";
 constexpr int kFrameWidth = 1200;
 constexpr int kFrameHeight = 675;
-
-struct ProgramRun {
-    int code = -1;
-    std::string errors;  // stderr
-};
-
-[[noreturn]] void execProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = QUINTARRA_BINARY;
-    argv.push_back(program.data());
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
-    return text;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// stderr through a pipe, as a log or a pipeline would take it.
-ProgramRun run(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        execProgram(args);
-    }
-    close(pipeFds[1]);
-    ProgramRun r;
-    r.errors = readAll(pipeFds[0]);
-    close(pipeFds[0]);
-    r.code = waitFor(pid);
-    return r;
-}
-
-// stderr (and stdout) on a pseudo-terminal, as in an interactive shell.
-ProgramRun runOnTerminal(const std::vector<std::string>& args) {
-    int master = -1;
-    winsize size{};
-    size.ws_col = 100;
-    size.ws_row = 24;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) execProgram(args);
-    ProgramRun r;
-    // Reading ends with EIO once the child has closed its side.
-    r.errors = readAll(master);
-    close(master);
-    r.code = waitFor(pid);
-    return r;
-}
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Decoded {
     bool ok = false;
