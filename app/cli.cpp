@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "app/testing.h"
+#include "pipeline/render_mode.h"
 
 using platform::Event;
 using platform::EventType;
 using platform::Key;
+using platform::MouseButton;
 
 const char kUsageHint[] = "Try 'quintarra --help'.";
 
@@ -68,6 +70,9 @@ constexpr ModeSet kScripted =
     only(RunMode::Snapshot) | only(RunMode::Record) | only(RunMode::Bench);
 constexpr ModeSet kWithModel =
     kScripted | only(RunMode::Demo) | only(RunMode::Info) | only(RunMode::Thumbnail);
+// The modes that draw the model, and those that start in one technique.
+constexpr ModeSet kDrawing = kScripted | only(RunMode::Demo) | only(RunMode::Thumbnail);
+constexpr ModeSet kOneTechnique = kDrawing & ModeSet(~only(RunMode::Bench));
 
 enum class Value : uint8_t {
     None,      // a flag
@@ -97,6 +102,11 @@ struct Option {
     double lo = 0, hi = 0;
     ValueParser parser = nullptr;
 };
+
+bool parseTechnique(const char* text, CommandLine& out, char* error, std::size_t errorSize);
+bool parseSpin(const char* text, CommandLine& out, char* error, std::size_t errorSize);
+bool parseUpAxis(const char* text, CommandLine& out, char* error, std::size_t errorSize);
+bool parseView(const char* text, CommandLine& out, char* error, std::size_t errorSize);
 
 // Every option, as the usage writes it; adding one is a row here and its field.
 // clang-format off
@@ -129,6 +139,15 @@ constexpr Option kOptions[] = {
     {.name = "--grid", .modes = only(RunMode::Snapshot) | only(RunMode::Record),
      .flag = &CommandLine::grid},
     {.name = "--fit", .modes = kWithModel, .flag = &CommandLine::fit},
+    {.name = "--technique", .value = Value::Custom, .valueName = "N|WORD",
+     .modes = kOneTechnique, .parser = parseTechnique},
+    {.name = "--spin", .value = Value::Custom, .valueName = "tumble|turntable|still",
+     .modes = kDrawing, .parser = parseSpin},
+    {.name = "--up", .value = Value::Custom, .valueName = "AXIS", .modes = kDrawing,
+     .parser = parseUpAxis},
+    {.name = "--view", .value = Value::Custom, .valueName = "start|fit",
+     .modes = kDrawing & ModeSet(~only(RunMode::Thumbnail)), .parser = parseView},
+    {.name = "--no-watch", .modes = only(RunMode::Demo), .flag = &CommandLine::noWatch},
 };
 // clang-format on
 constexpr std::size_t kOptionCount = std::size(kOptions);
@@ -168,19 +187,34 @@ constexpr KeyName kKeyNames[] = {
     {"Plus", Key::KeypadPlus},
     {"Minus", Key::KeypadMinus},
     {"Up", Key::Up},
+    {"S", Key::S},
+    {"U", Key::U},
+    {"R", Key::R},
+    {"V", Key::V},
+    {"I", Key::I},
+    {"M", Key::M},
+    {"L", Key::L},
+    {"Left", Key::Left},
+    {"Right", Key::Right},
 };
 // clang-format on
 
 struct MouseName {
     std::string_view prefix;
     EventType type;
+    MouseButton button;
 };
 
 constexpr MouseName kMouseNames[] = {
-    {"Press@", EventType::ButtonDown},
-    {"Move@", EventType::MouseMove},
-    {"Release@", EventType::ButtonUp},
+    {"Press@", EventType::ButtonDown, MouseButton::Left},
+    {"Move@", EventType::MouseMove, MouseButton::Left},
+    {"Release@", EventType::ButtonUp, MouseButton::Left},
+    {"RightPress@", EventType::ButtonDown, MouseButton::Right},
+    {"RightRelease@", EventType::ButtonUp, MouseButton::Right},
+    {"Wheel@", EventType::Wheel, MouseButton::Left},
 };
+// A scripted wheel turns at most this many notches either way.
+constexpr long kMaxScriptedNotches = 100;
 
 bool isDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -237,16 +271,100 @@ bool parseEvent(std::string_view item, Event& event) {
         if (!item.starts_with(m.prefix)) continue;
         std::string_view at = item.substr(m.prefix.size());
         std::size_t colon = at.find(':');
-        long x, y;
+        // The wheel's notches after a second colon: a sign for those away from the user.
+        std::string_view notches;
+        if (m.type == EventType::Wheel && colon != std::string_view::npos) {
+            const std::size_t second = at.find(':', colon + 1);
+            if (second == std::string_view::npos) return false;
+            notches = at.substr(second + 1);
+            at = at.substr(0, second);
+        }
+        long x, y, n = 0;
         if (colon == std::string_view::npos ||
             !parseWhole(at.substr(0, colon), 0, platform::kWindowWidth - 1, x) ||
             !parseWhole(at.substr(colon + 1), 0, platform::kWindowHeight - 1, y)) {
             return false;
         }
+        if (m.type == EventType::Wheel) {
+            const bool away = notches.starts_with('-');
+            if (!parseWhole(notches.substr(away ? 1 : 0), 1, kMaxScriptedNotches, n)) return false;
+            if (away) n = -n;
+        }
         event = {m.type, Key::Other, int32_t(x), int32_t(y)};
+        event.button = m.button;
+        event.notches = int32_t(n);
         return true;
     }
     return false;
+}
+
+// "points, flat, ..., plainlines" into `out`.
+void techniqueWords(char* out, std::size_t size) {
+    std::size_t used = 0;
+    out[0] = '\0';
+    for (const RenderModeInfo& m : kRenderModes) {
+        const int n = std::snprintf(out + used, size - used, "%s%s", used ? ", " : "", m.benchWord);
+        if (n < 0 || std::size_t(n) >= size - used) return;
+        used += std::size_t(n);
+    }
+}
+
+bool parseTechnique(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    long number = 0;
+    if (parseWhole(text, 0, kRenderModeCount - 1, number)) {
+        out.technique = int(number);
+        return true;
+    }
+    for (const RenderModeInfo& m : kRenderModes) {
+        if (std::string_view(text) == m.benchWord) {
+            out.technique = int(&m - kRenderModes);
+            return true;
+        }
+    }
+    char words[200];
+    techniqueWords(words, sizeof words);
+    return say(error, errorSize, "'%s' is neither 0 to %d nor one of %s", text,
+               kRenderModeCount - 1, words);
+}
+
+bool parseSpin(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    for (int i = 0; i < kSpinCount; ++i) {
+        if (std::string_view(text) == spinName(Spin(i))) {
+            out.spin = Spin(i);
+            return true;
+        }
+    }
+    return say(error, errorSize, "'%s' is not tumble, turntable or still", text);
+}
+
+// +X, -X, +Y, -Y, +Z, -Z; X, Y and Z alone are the + axes. Either case.
+bool parseUpAxis(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    std::string_view axis(text);
+    char sign = '+';
+    if (axis.size() == 2 && (axis[0] == '+' || axis[0] == '-')) {
+        sign = axis[0];
+        axis.remove_prefix(1);
+    }
+    if (axis.size() == 1) {
+        const char letter = char(axis[0] & ~0x20);  // to upper case
+        for (int i = 0; i < kUpAxisCount; ++i) {
+            const char* name = upAxisName(UpAxis(i));
+            if (name[0] == sign && name[1] == letter) {
+                out.up = UpAxis(i);
+                return true;
+            }
+        }
+    }
+    return say(error, errorSize, "'%s' is not an axis (+X, -X, +Y, -Y, +Z or -Z)", text);
+}
+
+bool parseView(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    const std::string_view view(text);
+    if (view == "start" || view == "fit") {
+        out.fitView = view == "fit";
+        return true;
+    }
+    return say(error, errorSize, "'%s' is not start or fit", text);
 }
 
 const Option* findOption(std::string_view name) {

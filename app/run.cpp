@@ -12,6 +12,7 @@
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/screenshot.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
@@ -141,7 +142,15 @@ bool startHeadless(const CommandLine& commandLine) {
     return true;
 }
 
+void applyViewOptions(const CommandLine& commandLine) {
+    if (commandLine.technique >= 0) setRenderMode(RenderMode(commandLine.technique));
+    setSpin(commandLine.spin);
+    setUpAxis(commandLine.up);
+    setFitAtStart(commandLine.fitView);
+}
+
 void prepareScriptedScene(const CommandLine& commandLine) {
+    applyViewOptions(commandLine);
     prepareScene();
     if (commandLine.seed >= 0) useFixedSeeds(uint16_t(commandLine.seed));
     showGrid(commandLine.grid);
@@ -199,6 +208,7 @@ void runDemo(const CommandLine& commandLine) {
         exitApplication(0);
     }
     setGridFileName(model);
+    applyViewOptions(commandLine);
     prepareScene();
     runFrameLoop();
 }

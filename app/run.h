@@ -15,6 +15,9 @@ bool readModelOrSay(const CommandLine& commandLine);
 // Prints what the model holds. Returns the exit code.
 int runInfo(const CommandLine& commandLine);
 
+// What the command line sets of the start: --technique, --spin, --up and --view, before
+// the scene is prepared (a fitted view is fitted to the prepared mesh).
+void applyViewOptions(const CommandLine& commandLine);
 // The headless window and the command line's model read into memory. On failure says why
 // on stderr, with nothing left open, and returns false (exit code 1).
 bool startHeadless(const CommandLine& commandLine);

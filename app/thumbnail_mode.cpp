@@ -19,24 +19,21 @@ namespace {
 // What the zoomed render may fill: all but a thin border, so rounding cannot cut an edge.
 constexpr float kFillShare = 0.96f;
 
-constexpr RenderMode kThumbnailMode = RenderMode::GouraudShading;
-
-DrawnFrame renderedFrame() {
-    return {frameBuffer(), depthBuffer(), int32_t(renderModeInfo(kThumbnailMode).depthClear),
+DrawnFrame renderedFrame(RenderMode mode) {
+    return {frameBuffer(), depthBuffer(), int32_t(renderModeInfo(mode).depthClear),
             kFrameWidth,   kFrameHeight,  kFrameWidth};
 }
 
 }  // namespace
 
 void renderThumbnailFrame(FrameParams& params) {
-    params.mode = kThumbnailMode;
     params.trail = false;
     params.frameCounter = kThumbnailFrame;
     params.scale = kThumbnailProbeScale;
     params.centreX = kFrameWidth / 2;
     params.centreY = kFrameHeight / 2;
     renderFrame(params);
-    const PixelBox box = drawnBox(renderedFrame());
+    const PixelBox box = drawnBox(renderedFrame(params.mode));
     if (box.width == 0) return;
 
     // Projection is x scale + centre, so zooming by f about the box's centre maps it onto
@@ -56,15 +53,18 @@ void renderThumbnailFrame(FrameParams& params) {
 int runThumbnail(const CommandLine& commandLine) {
     watchInterrupts();
     if (!readModelOrSay(commandLine)) return 1;
+    applyViewOptions(commandLine);
     prepareScene();
     FrameParams params = viewSettings().frame;
+    if (commandLine.technique < 0) params.mode = kThumbnailMode;
     renderThumbnailFrame(params);
     if (interrupted()) return interruptExitCode();
     // Written aside and renamed, so a file manager never reads half a preview.
     PendingOutput pending;
     ThumbnailStatus status = ThumbnailStatus::CannotWrite;
     if (beginOutput(commandLine.thumbnailPath, pending)) {
-        status = writeThumbnail(pending.temporary, renderedFrame(), commandLine.thumbnailSize);
+        status = writeThumbnail(pending.temporary, renderedFrame(params.mode),
+                                commandLine.thumbnailSize);
     }
     if (status != ThumbnailStatus::Ok || interrupted()) {
         discardOutput(pending);
