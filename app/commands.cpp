@@ -1,13 +1,13 @@
 #include "app/commands.h"
 
 #include <cstdio>
-#include <string>
 
 #include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/layout.h"
 #include "app/model_file.h"
 #include "app/settings.h"
+#include "app/title_notice.h"
 #include "app/view.h"
 #include "lathe/bezier.h"
 #include "lathe/lathe.h"
@@ -222,11 +222,11 @@ void handleMouse(const Event& e) {
 }
 
 void openDroppedModel(const char* path) {
-    std::string detail;
-    if (path == nullptr || loadAnotherModelFile(path, &detail) != ModelFileStatus::Ok) {
-        std::fprintf(stderr, "quintarra: %s: %s (%s)\n", path ? path : "(no path)",
-                     kReadFailureMessage, detail.c_str());
-        platform::showMessage(kReadFailureMessage);
+    if (path == nullptr) path = "";  // names no file
+    ModelLoadFailure why;
+    const ModelFileStatus status = loadAnotherModelFile(path, &why);
+    if (status != ModelFileStatus::Ok) {
+        noticeLoadFailure(path, status, why);
         return;
     }
     setGridFileName(path);  // the grid's facts tile names the file shown

@@ -1,5 +1,7 @@
 #include "app/model_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -49,14 +51,12 @@ void fitInto(ModelFile& file, std::vector<Float3>& positions, std::vector<uint32
 }
 
 ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTimings& t,
-                        std::string* detail) {
+                        ModelLoadFailure& failure) {
     Stopwatch clock;
     std::unique_ptr<uint8_t[]> bytes;
     std::size_t size = 0;
-    if (readModelBytes(path, bytes, size) != ReadStatus::Ok) {
-        if (detail) *detail = "the 3DS reader cannot read the file";
-        return ModelFileStatus::ReadFailed;
-    }
+    failure.read = readModelBytes(path, bytes, size);
+    if (failure.read.status != ReadStatus::Ok) return ModelFileStatus::ReadFailed;
     t.readMs = clock.lapMs();
     if (fit) {
         auto report = std::make_unique<ParseReport>();
@@ -77,12 +77,14 @@ ModelFileStatus load3ds(const char* path, bool fit, ModelFile& file, ModelLoadTi
 }
 
 ModelFileStatus loadImported(const char* path, ModelFile& file, ModelLoadTimings& t,
-                             std::string* detail) {
+                             ModelLoadFailure& failure) {
     Stopwatch clock;
+    // The importer's child only says that it cannot open the file; the check here says why.
+    failure.read = checkModelFile(path);
+    if (failure.read.status != ReadStatus::Ok) return ModelFileStatus::ImportFailed;
     ImportedModel model;
-    if (importModel(path, ImportLimits{}, model, detail) != ImportStatus::Ok) {
-        return ModelFileStatus::ImportFailed;
-    }
+    failure.import = importModel(path, ImportLimits{}, model);
+    if (failure.import != ImportStatus::Ok) return ModelFileStatus::ImportFailed;
     t.importMs = clock.lapMs();
     file.imported = true;
     file.meshes = std::move(model.meshes);
@@ -108,24 +110,84 @@ void printImportedObjects(const ModelFile& file, std::FILE* out) {
     }
 }
 
+const char* fileKind(uint32_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "no regular file";
+}
+
+// The cause of a failed read in a few words.
+void describeReadFailure(const ReadResult& r, char* out, std::size_t size) {
+    switch (r.status) {
+        case ReadStatus::Ok:
+            std::snprintf(out, size, "read");
+            return;
+        case ReadStatus::NoSuchFile:
+            std::snprintf(out, size, "no such file");
+            return;
+        case ReadStatus::NoPermission:
+            std::snprintf(out, size, "permission denied");
+            return;
+        case ReadStatus::IsFolder:
+            std::snprintf(out, size, "is a folder");
+            return;
+        case ReadStatus::NotAFile:
+            std::snprintf(out, size, "is %s, not a file", fileKind(r.fileMode));
+            return;
+        case ReadStatus::CannotOpen:
+            std::snprintf(out, size, "cannot open it: %s", std::strerror(r.systemError));
+            return;
+        case ReadStatus::CannotRead:
+            std::snprintf(out, size, "cannot read it: %s", std::strerror(r.systemError));
+            return;
+        case ReadStatus::Truncated:
+            std::snprintf(out, size, "truncated at byte %llu of %llu",
+                          (unsigned long long)r.bytesRead, (unsigned long long)r.fileSize);
+            return;
+        case ReadStatus::TooLarge:
+            std::snprintf(out, size,
+                          "larger than any model the program can hold (%llu bytes, at most %llu)",
+                          (unsigned long long)r.fileSize, (unsigned long long)kMaxModelFileBytes);
+            return;
+        case ReadStatus::NoMemory:
+            std::snprintf(out, size, "no memory for its %llu bytes",
+                          (unsigned long long)r.fileSize);
+            return;
+        case ReadStatus::NotA3ds:
+            if (r.startLength == 0) {
+                std::snprintf(out, size, "not a 3DS file (it is empty)");
+            } else if (r.startLength == 1) {
+                std::snprintf(out, size, "not a 3DS file (one byte long)");
+            } else {
+                std::snprintf(out, size,
+                              "not a 3DS file (starts with 0x%02X 0x%02X, not 0x4D 0x4D)",
+                              r.start[0], r.start[1]);
+            }
+            return;
+    }
+    std::snprintf(out, size, "unknown");
+}
+
 }  // namespace
 
 ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& chosen,
-                              std::string* detail) {
+                              ModelLoadFailure* failure) {
     state.options = chosen;
     ModelFile file;
     ModelLoadTimings t;
-    const ModelFileStatus status = isImportedFormat(path)
-                                       ? loadImported(path, file, t, detail)
-                                       : load3ds(path, chosen.fit, file, t, detail);
+    ModelLoadFailure why;
+    const ModelFileStatus status = isImportedFormat(path) ? loadImported(path, file, t, why)
+                                                          : load3ds(path, chosen.fit, file, t, why);
+    if (failure) *failure = why;
     if (status != ModelFileStatus::Ok) return status;
     state.current = std::move(file);
     state.timings = t;
     return status;
 }
 
-ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail) {
-    return loadModelFile(path, state.options, detail);
+ModelFileStatus loadAnotherModelFile(const char* path, ModelLoadFailure* failure) {
+    return loadModelFile(path, state.options, failure);
 }
 
 void fillStoreFromModelFile() {
@@ -185,6 +247,28 @@ void printModelFileInfo(std::FILE* out) {
     std::fprintf(out, "fit faces %u %u vertices %u %u error %.6g method %s\n", f.facesBefore,
                  f.facesAfter, f.verticesBefore, f.verticesAfter, double(f.relativeError),
                  fitMethod(f));
+}
+
+void describeLoadFailure(const char* path, ModelFileStatus status, const ModelLoadFailure& why,
+                         LoadFailureText& text) {
+    char cause[768];
+    if (why.read.status != ReadStatus::Ok) {
+        describeReadFailure(why.read, cause, sizeof cause);
+    } else {
+        std::snprintf(cause, sizeof cause, "%s", importStatusText(why.import));
+    }
+    text.detail[0] = '\0';
+    if (status == ModelFileStatus::ReadFailed) {
+        std::snprintf(text.headline, sizeof text.headline, "%s", kReadFailureMessage);
+        std::snprintf(text.detail, sizeof text.detail, "%s: %s", path, cause);
+    } else {
+        std::snprintf(text.headline, sizeof text.headline, "Cannot open %s: %s.", path, cause);
+    }
+}
+
+void printLoadFailure(const LoadFailureText& text, std::FILE* out) {
+    std::fprintf(out, "quintarra: %s\n", text.headline);
+    if (text.detail[0] != '\0') std::fprintf(out, "quintarra: %s\n", text.detail);
 }
 
 const ModelLoadTimings& modelLoadTimings() {

@@ -3,8 +3,11 @@
 // a dropped file, --snapshot, --info, --bench, and any later mode that needs a model.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
-#include <string>
+
+#include "import/importer.h"
+#include "scene/reader.h"
 
 // --fit: fit .3ds files that do not fit the store too (other formats are always fitted).
 struct ModelFileOptions {
@@ -13,26 +16,46 @@ struct ModelFileOptions {
 
 enum class ModelFileStatus : uint8_t {
     Ok,
-    ReadFailed,    // the 3DS reader refused the file (cannot open, cannot read, not 3DS)
-    ImportFailed,  // the importer could not read it, crashed, or ran out of time or memory
+    ReadFailed,    // the 3DS reader refused the file: ModelLoadFailure::read says why
+    ImportFailed,  // the file could not be opened (read), or the importer failed (import)
+};
+
+// Why a load failed.
+struct ModelLoadFailure {
+    ReadResult read;  // the 3DS reader's, or the open check before the importer runs
+    ImportStatus import = ImportStatus::Ok;  // Ok while the importer did not run
 };
 
 // Reads the model at `path` and, only on success, makes it the file source, replacing the
-// one before; on failure the file source stays as it was, and the caller shows
-// kReadFailureMessage (scene/reader.h), the one failure text for every format.
+// one before; on failure the file source stays as it was, `failure` (may be null) says why
+// and describeLoadFailure words it.
 //   .obj .stl .ply .gltf .glb .dae .fbx .off (any case): the importer's child process,
 //     welded on position and always fitted into the store; the lists are kept in memory.
 //   anything else: the 3DS reader. Without options.fit the bytes are kept and parsed on
 //     every fill (the store takes what fits, as always); with it a model larger than the
 //     store is read whole, welded, fitted and kept as lists.
 // Nothing is written into the mesh store: start-up (prepareScene) and F2's file step do
-// that through fillStoreFromModelFile. `detail` (may be null) gets a reason for the log.
+// that through fillStoreFromModelFile.
 // The options are remembered for files dropped on the window later.
 ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& options,
-                              std::string* detail = nullptr);
+                              ModelLoadFailure* failure = nullptr);
 // loadModelFile with the options of the last call (none before): for a file dropped on the
 // window, read as the command line's model was.
-ModelFileStatus loadAnotherModelFile(const char* path, std::string* detail = nullptr);
+ModelFileStatus loadAnotherModelFile(const char* path, ModelLoadFailure* failure = nullptr);
+
+// What a failed load says, worded here alone.
+struct LoadFailureText {
+    // The message box's text and the first line on stderr: kReadFailureMessage for the 3DS
+    // reader's files, "Cannot open NAME: CAUSE." for the importer's.
+    char headline[1024];
+    // For the 3DS reader's files the second line, "NAME: CAUSE" (no such file, is a
+    // folder, not a 3DS file (starts with ...), truncated at byte N, ...); else empty.
+    char detail[1024];
+};
+void describeLoadFailure(const char* path, ModelFileStatus status, const ModelLoadFailure& why,
+                         LoadFailureText& text);
+// Both lines of `text` on `out`, each as "quintarra: LINE".
+void printLoadFailure(const LoadFailureText& text, std::FILE* out);
 
 // Writes the file source into the mesh store: a parse of the kept 3DS bytes, or a copy of
 // the kept lists; a copy never reads the disk again. The caller prepares the mesh and its

@@ -6,6 +6,7 @@
 #include "app/model_file.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/title_notice.h"
 #include "app/view.h"
 #include "lathe/panel.h"
 #include "pipeline/frame.h"
@@ -24,6 +25,7 @@ void reset() {
     resetModelFile();
     resetStartupTimings();
     resetInterrupts();
+    resetTitleNotice();
 
     // The trail, the profile's sampling and the lathe keep nothing of their own.
     resetReader();

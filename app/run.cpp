@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
-#include <string>
 
 #include "app/commands.h"
 #include "app/frame_step.h"
@@ -14,6 +13,7 @@
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/title_notice.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "import/importer.h"
@@ -23,10 +23,7 @@
 
 namespace {
 
-constexpr const char kWindowTitle[] = "Quintarra SSE2";
 constexpr int kPathCapacity = 4096;
-// How long the title shows what F12 did.
-constexpr uint64_t kTitleNoticeMs = 2000;
 
 constexpr std::size_t kImportedFormats = std::size(kImportedExtensions);
 
@@ -53,9 +50,8 @@ bool openWindowOrSay(bool headless) {
 }
 
 // F12: the window image as it is now, into the pictures folder. Only the title and stderr
-// tell the outcome, so the frame and the strip stay exactly as they are. Returns when the
-// title is to go back to kWindowTitle.
-uint64_t saveWindowImage() {
+// tell the outcome, so the frame and the strip stay exactly as they are.
+void saveWindowImage() {
     char folder[kPathCapacity];
     ScreenshotResult result{};
     if (platform::picturesFolder(folder, sizeof folder)) {
@@ -67,17 +63,7 @@ uint64_t saveWindowImage() {
     }
     std::fprintf(stderr, "quintarra: %s%s%s\n", result.message, result.saved ? " as " : "",
                  result.saved ? result.path : "");
-    char title[sizeof kWindowTitle + sizeof result.message + 4];
-    std::snprintf(title, sizeof title, "%s - %s", kWindowTitle, result.message);
-    platform::setWindowTitle(title);
-    return platform::ticksMs() + kTitleNoticeMs;
-}
-
-// `noticeEndMs` is when the title goes back to kWindowTitle; 0 while it shows nothing else.
-void restoreTitleWhenDue(uint64_t& noticeEndMs) {
-    if (noticeEndMs == 0 || platform::ticksMs() < noticeEndMs) return;
-    platform::setWindowTitle(kWindowTitle);
-    noticeEndMs = 0;
+    showTitleNotice(result.message, kSavedNoticeMs);
 }
 
 // Each image goes to its temporary file first; an interrupt that arrives meanwhile leaves
@@ -122,11 +108,12 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
 }  // namespace
 
 bool readModelOrSay(const CommandLine& commandLine) {
-    std::string detail;
-    if (loadModelFile(commandLine.model, {commandLine.fit}, &detail) == ModelFileStatus::Ok)
-        return true;
-    std::fprintf(stderr, "quintarra: %s: %s\n", commandLine.model, kReadFailureMessage);
-    if (!detail.empty()) std::fprintf(stderr, "quintarra: %s\n", detail.c_str());
+    ModelLoadFailure why;
+    const ModelFileStatus status = loadModelFile(commandLine.model, {commandLine.fit}, &why);
+    if (status == ModelFileStatus::Ok) return true;
+    LoadFailureText text;
+    describeLoadFailure(commandLine.model, status, why, text);
+    printLoadFailure(text, stderr);
     return false;
 }
 
@@ -165,16 +152,15 @@ void exitApplication(int code) {
 }
 
 void runFrameLoop() {
-    uint64_t titleNoticeEndMs = 0;
     for (;;) {
         frameStep();
-        restoreTitleWhenDue(titleNoticeEndMs);
+        expireTitleNotice();
         platform::sleepMs(2);
         // At most one event per frame; the others wait for later frames.
         platform::Event event;
         if (!platform::pollEvent(event)) continue;
         if (event.type == platform::EventType::KeyDown && event.key == platform::Key::F12) {
-            titleNoticeEndMs = saveWindowImage();
+            saveWindowImage();
         } else if (handleEvent(event) == EventResult::Quit) {
             exitApplication(0);
         }
@@ -201,10 +187,15 @@ void runDemo(const CommandLine& commandLine) {
                 exitApplication(0);
         }
     }
-    std::string detail;
-    if (loadModelFile(model, {commandLine.fit}, &detail) != ModelFileStatus::Ok) {
-        if (!detail.empty()) std::fprintf(stderr, "quintarra: %s: %s\n", model, detail.c_str());
-        platform::showMessage(kReadFailureMessage);
+    ModelLoadFailure why;
+    const ModelFileStatus status = loadModelFile(model, {commandLine.fit}, &why);
+    if (status != ModelFileStatus::Ok) {
+        // The box shows the headline; stderr gets the cause, and the headline too where it
+        // names the cause itself.
+        LoadFailureText text;
+        describeLoadFailure(model, status, why, text);
+        std::fprintf(stderr, "quintarra: %s\n", text.detail[0] ? text.detail : text.headline);
+        platform::showMessage(text.headline);
         exitApplication(0);
     }
     setGridFileName(model);

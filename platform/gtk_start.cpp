@@ -15,6 +15,8 @@ bool startGtk() {
     gtk_disable_setlocale();
     [[maybe_unused]] const LibraryStartup startup;
     started = gtk_init_check(nullptr, nullptr) != FALSE;
+    // GDK has put its own X error handler in front of the window's.
+    if (started) tolerateForeignWindowErrors();
     return started;
 }
 

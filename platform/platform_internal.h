@@ -21,6 +21,13 @@ bool windowIsHeadless();
 // The open SDL window, or null.
 SDL_Window* sdlWindow();
 
+// From now on X errors about windows of other clients (a drag source gone mid-drag) are
+// ignored, and all others go to the handler installed before; nothing off X11. Called
+// once the window exists, and again after GTK has installed its own handler.
+void tolerateForeignWindowErrors();
+// Back to the handler installed before, while the window's connection is still open.
+void stopToleratingForeignWindowErrors();
+
 // Starts GTK on the first call; false when it cannot (no display it can reach). Later
 // calls give the first call's answer.
 bool startGtk();

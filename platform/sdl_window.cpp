@@ -318,6 +318,7 @@ bool createWindow(const char* title, char* error, std::size_t errorSize) {
         setError(error, errorSize, "cannot make the window image: %s", SDL_GetError());
         return false;
     }
+    internal::tolerateForeignWindowErrors();
     // The background shows at once, also behind a dialog or message box that comes
     // before the first frame. (The first show also sets up X's shared-memory images.)
     showWindowImage();
@@ -354,6 +355,7 @@ bool openWindow(const char* title, bool headless, char* error, std::size_t error
 }
 
 void closeWindow() {
+    internal::stopToleratingForeignWindowErrors();
     internal::closeFont();
     if (state.ownSurface != nullptr) SDL_FreeSurface(state.ownSurface);
     if (state.window != nullptr) SDL_DestroyWindow(state.window);

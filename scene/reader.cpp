@@ -364,37 +364,107 @@ void printRefusedNames(const ParseReport& report, ObjectRefusal why, std::FILE* 
     }
 }
 
-}  // namespace
+ReadResult failed(ReadResult r, ReadStatus status, int systemError = 0) {
+    r.status = status;
+    r.systemError = systemError;
+    return r;
+}
 
-ReadStatus readModelBytes(const char* path, std::unique_ptr<uint8_t[]>& out, std::size_t& outSize) {
-    out.reset();
-    outSize = 0;
+ReadStatus openFailure(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return ReadStatus::NoSuchFile;
+        case EACCES:
+        case EPERM:
+            return ReadStatus::NoPermission;
+        case EISDIR:
+            return ReadStatus::IsFolder;
+        default:
+            return ReadStatus::CannotOpen;
+    }
+}
+
+// Opens path for reading into `file` and checks that it is a regular file.
+ReadResult openRegularFile(const char* path, FileDescriptor& file) {
+    ReadResult r;
     // Non-blocking so that a FIFO or a device cannot hang the open; fstat refuses those.
-    FileDescriptor file{open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0) return ReadStatus::CannotOpen;
+    file.fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0) return failed(r, openFailure(errno), errno);
     struct stat info;
-    if (fstat(file.fd, &info) != 0) return ReadStatus::CannotRead;
-    if (!S_ISREG(info.st_mode)) return ReadStatus::CannotOpen;
-    if (info.st_size < 0 || uint64_t(info.st_size) > SIZE_MAX) return ReadStatus::CannotRead;
+    if (fstat(file.fd, &info) != 0) return failed(r, ReadStatus::CannotRead, errno);
+    r.fileMode = info.st_mode;
+    r.fileSize = uint64_t(std::max<off_t>(info.st_size, 0));
+    if (S_ISDIR(info.st_mode)) return failed(r, ReadStatus::IsFolder);
+    if (!S_ISREG(info.st_mode)) return failed(r, ReadStatus::NotAFile);
+    return r;
+}
 
-    const std::size_t size = std::size_t(info.st_size);
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-    if (!bytes) return ReadStatus::CannotRead;
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t got = read(file.fd, bytes.get() + done, std::min(size - done, kReadStep));
+// Reads `size` bytes into `to`, or as many as there are; false with errno on an error.
+bool readFully(int fd, uint8_t* to, std::size_t size, std::size_t& done) {
+    done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, to + done, std::min(size - done, kReadStep));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return ReadStatus::CannotRead;  // an error, or the file shrank
+        if (got < 0) return false;
+        if (got == 0) return true;  // the file is shorter than it was
         done += std::size_t(got);
     }
-    if (size < 2 || readU16(bytes.get()) != kMainChunk) return ReadStatus::NotA3ds;
+    return true;
+}
+
+}  // namespace
+
+ReadResult checkModelFile(const char* path) {
+    FileDescriptor file{-1};
+    return openRegularFile(path, file);
+}
+
+ReadResult readModelBytes(const char* path, std::unique_ptr<uint8_t[]>& out, std::size_t& outSize) {
+    out.reset();
+    outSize = 0;
+    FileDescriptor file{-1};
+    ReadResult r = openRegularFile(path, file);
+    if (r.status != ReadStatus::Ok) return r;
+
+    // The header alone decides whether the rest is worth reading.
+    uint8_t header[kHeaderSize];
+    const std::size_t wanted = std::size_t(std::min<uint64_t>(r.fileSize, kHeaderSize));
+    std::size_t got = 0;
+    if (!readFully(file.fd, header, wanted, got)) return failed(r, ReadStatus::CannotRead, errno);
+    r.startLength = uint8_t(std::min<std::size_t>(got, 2));
+    std::memcpy(r.start, header, r.startLength);
+    if (got < wanted) {
+        r.bytesRead = got;
+        return failed(r, ReadStatus::Truncated);
+    }
+    if (got < 2 || readU16(header) != kMainChunk) return failed(r, ReadStatus::NotA3ds);
+    if (r.fileSize > kMaxModelFileBytes) return failed(r, ReadStatus::TooLarge);
+
+    // Nothing after the main chunk is parsed, so nothing after it is read.
+    std::size_t size = got;
+    if (got == kHeaderSize) {
+        size = std::size_t(std::clamp<uint64_t>(readU32(header + 2), kHeaderSize, r.fileSize));
+    }
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+    if (!bytes) return failed(r, ReadStatus::NoMemory);
+    std::memcpy(bytes.get(), header, got);
+    std::size_t rest = 0;
+    if (!readFully(file.fd, bytes.get() + got, size - got, rest)) {
+        return failed(r, ReadStatus::CannotRead, errno);
+    }
+    if (got + rest < size) {
+        r.bytesRead = got + rest;
+        return failed(r, ReadStatus::Truncated);
+    }
     out = std::move(bytes);
     outSize = size;
-    return ReadStatus::Ok;
+    return r;
 }
 
 ReadStatus readModelFile(const char* path) {
     reader.kept = {};
-    const ReadStatus status = readModelBytes(path, reader.kept.bytes, reader.kept.size);
+    const ReadStatus status = readModelBytes(path, reader.kept.bytes, reader.kept.size).status;
     if (status != ReadStatus::Ok) reader.kept = {};
     return status;
 }

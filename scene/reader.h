@@ -22,20 +22,60 @@
 // The one text the program shows when the model cannot be had.
 inline constexpr const char kReadFailureMessage[] = "Not an 3ds file or read error.";
 
+// The most vertices, and the most faces, that any store of the program holds: the
+// full-detail store's capacity, far beyond the mesh store's 8,333.
+inline constexpr uint64_t kLargestModelElements = uint64_t(1) << 22;  // 4,194,304
+// The bytes a 3DS file spends on that many vertices (a position of 12 bytes and texture
+// coordinates of 8) and faces (8 for the corners and the flags word, 4 for the smoothing
+// group, 2 in a material's face list).
+inline constexpr uint64_t kLargestMeshBytes =
+    kLargestModelElements * (12 + 8) + kLargestModelElements * (8 + 4 + 2);
+// A file larger than twice that (the other half for materials, key frames, names and
+// headers) holds more than any model the program can show: 285,212,672 bytes (272 MiB). It
+// is refused once its first six bytes are read.
+inline constexpr uint64_t kMaxModelFileBytes = 2 * kLargestMeshBytes;
+
+// Why a model file could not be read; every value but Ok is a failure.
 enum class ReadStatus : uint8_t {
     Ok,
-    CannotOpen,  // no such file, no permission, or not a regular file
-    CannotRead,  // size or read failed, or no memory for the buffer
-    NotA3ds,     // does not start with the main chunk id 0x4D4D (files under 2 bytes too)
+    NoSuchFile,    // nothing at the path (or a folder on it is missing)
+    NoPermission,  // not allowed to open it
+    IsFolder,
+    NotAFile,    // a FIFO, a device or a socket (ReadResult::fileMode says which)
+    CannotOpen,  // open(2) failed for another reason (ReadResult::systemError)
+    CannotRead,  // fstat(2) or read(2) failed (ReadResult::systemError)
+    Truncated,   // the file ended before its size said (ReadResult::bytesRead)
+    TooLarge,    // more than kMaxModelFileBytes (ReadResult::fileSize)
+    NoMemory,    // no memory for the bytes kept
+    NotA3ds,     // does not start with the main chunk id 0x4D4D (ReadResult::start)
+};
+
+// A read's status and what the message about it needs.
+struct ReadResult {
+    ReadStatus status = ReadStatus::Ok;
+    int systemError = 0;     // errno of CannotOpen and CannotRead
+    uint32_t fileMode = 0;   // st_mode, once the file was opened
+    uint64_t fileSize = 0;   // st_size, once the file was opened
+    uint64_t bytesRead = 0;  // Truncated: how many bytes there were
+    uint8_t start[2] = {};   // the file's first bytes, as many as startLength
+    uint8_t startLength = 0;
 };
 
 // Reads the file at path (opened read-only, as a path) into the model buffer and checks
 // its signature. On failure the buffer is left empty. A later call replaces the buffer.
 ReadStatus readModelFile(const char* path);
 // The same read and check into a buffer of the caller's, leaving the model buffer as it
-// is (a file dropped on the window must not cost the model shown). `out` is empty on
+// is (a file dropped on the window must not cost the model shown). Reads the six bytes
+// of the main chunk's header first: a file without the signature, or larger than
+// kMaxModelFileBytes, is refused then. Otherwise reads the main chunk alone (what its
+// length declares, or the file up to its end when that comes first; never fewer than the
+// header's six bytes), since nothing after the main chunk is parsed. `out` is empty on
 // failure.
-ReadStatus readModelBytes(const char* path, std::unique_ptr<uint8_t[]>& out, std::size_t& size);
+ReadResult readModelBytes(const char* path, std::unique_ptr<uint8_t[]>& out, std::size_t& size);
+// Opens the file at path and checks that it is a regular file, without reading it: the
+// open and type checks of readModelBytes, for files another reader will read. Ok, or the
+// reason (NoSuchFile, NoPermission, IsFolder, NotAFile, CannotOpen, CannotRead).
+ReadResult checkModelFile(const char* path);
 // Makes `bytes` the model buffer that parseModel() reads from now on.
 void keepModelBuffer(std::unique_ptr<uint8_t[]> bytes, std::size_t size);
 // The bytes read by the last successful readModelFile (empty before).

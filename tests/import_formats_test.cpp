@@ -153,13 +153,16 @@ TEST_F(ImportFiles, SmallFilesOfEveryKindReadIntoTheExactStore) {
 
 TEST_F(ImportFiles, AFileTheImporterCannotReadLeavesTheFileSourceAsItWas) {
     loadIntoStore(write("one.stl", binaryStl()));
-    std::string detail;
-    EXPECT_EQ(loadModelFile(write("bad.obj", "f 1 2 9\n").c_str(), {}, &detail),
+    ModelLoadFailure why;
+    EXPECT_EQ(loadModelFile(write("bad.obj", "f 1 2 9\n").c_str(), {}, &why),
               ModelFileStatus::ImportFailed);
-    EXPECT_FALSE(detail.empty());
-    EXPECT_EQ(loadModelFile((dir / "missing.ply").c_str(), {}), ModelFileStatus::ImportFailed);
+    EXPECT_EQ(why.import, ImportStatus::Unreadable);
+    EXPECT_EQ(loadModelFile((dir / "missing.ply").c_str(), {}, &why),
+              ModelFileStatus::ImportFailed);
+    EXPECT_EQ(why.read.status, ReadStatus::NoSuchFile);
     fs::create_directory(dir / "folder.obj");
-    EXPECT_EQ(loadModelFile((dir / "folder.obj").c_str(), {}), ModelFileStatus::ImportFailed);
+    EXPECT_EQ(loadModelFile((dir / "folder.obj").c_str(), {}, &why), ModelFileStatus::ImportFailed);
+    EXPECT_EQ(why.read.status, ReadStatus::IsFolder);
     fillStoreFromModelFile();
     expectStore(kTwoTriangles);
 }

@@ -59,15 +59,61 @@ TEST_F(SceneReaderFile, RefusesFilesWithoutTheSignature) {
         EXPECT_EQ(readModelFile(write(c.name, c.bytes).c_str()), ReadStatus::NotA3ds);
         EXPECT_TRUE(modelBuffer().empty());
     }
+    // The message shows how the file starts.
+    std::unique_ptr<uint8_t[]> bytes;
+    std::size_t size = 0;
+    const ReadResult text = readModelBytes(path("text.3ds").c_str(), bytes, size);
+    EXPECT_EQ(text.status, ReadStatus::NotA3ds);
+    ASSERT_EQ(text.startLength, 2);
+    EXPECT_EQ(text.start[0], 'i');
+    EXPECT_EQ(text.start[1], 'n');
+    EXPECT_EQ(readModelBytes(path("one_byte.3ds").c_str(), bytes, size).startLength, 1);
 }
 
-TEST_F(SceneReaderFile, RefusesWhatIsNotARegularFile) {
-    EXPECT_EQ(readModelFile(path("missing.3ds").c_str()), ReadStatus::CannotOpen);
-    EXPECT_EQ(readModelFile(dir.c_str()), ReadStatus::CannotOpen);
+TEST_F(SceneReaderFile, SaysWhyAPathIsNoFileToRead) {
+    EXPECT_EQ(readModelFile(path("missing.3ds").c_str()), ReadStatus::NoSuchFile);
+    EXPECT_EQ(readModelFile((path("missing") + "/model.3ds").c_str()), ReadStatus::NoSuchFile);
+    EXPECT_EQ(readModelFile(dir.c_str()), ReadStatus::IsFolder);
     // A FIFO with no writer would block a plain open for ever.
     const std::string fifo = path("fifo.3ds");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(readModelFile(fifo.c_str()), ReadStatus::CannotOpen);
+    EXPECT_EQ(readModelFile(fifo.c_str()), ReadStatus::NotAFile);
+    EXPECT_EQ(checkModelFile(fifo.c_str()).status, ReadStatus::NotAFile);
+    EXPECT_TRUE(S_ISFIFO(checkModelFile(fifo.c_str()).fileMode));
+    EXPECT_EQ(readModelFile("/dev/null"), ReadStatus::NotAFile);
+    const std::string locked = write("locked.3ds", {0x4D, 0x4D});
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    // Root opens it anyway.
+    if (geteuid() != 0) {
+        EXPECT_EQ(readModelFile(locked.c_str()), ReadStatus::NoPermission);
+    }
+}
+
+// Only the main chunk is read, and a file larger than any model is refused at its header.
+TEST_F(SceneReaderFile, ReadsTheMainChunkAloneAndRefusesFilesLargerThanAnyModel) {
+    const model::MeshObject objects[] = {triangle("A")};
+    const std::vector<uint8_t> bytes = model::writeModel(objects);
+    const std::string padded = write("padded.3ds", bytes);
+    // Sparse: the zeros after the chunk take no room on the disk.
+    ASSERT_EQ(truncate(padded.c_str(), off_t(kMaxModelFileBytes)), 0);
+    ASSERT_EQ(readModelFile(padded.c_str()), ReadStatus::Ok);
+    const std::span<const uint8_t> kept = modelBuffer();
+    EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), bytes);
+
+    ASSERT_EQ(truncate(padded.c_str(), off_t(kMaxModelFileBytes + 1)), 0);
+    EXPECT_EQ(readModelFile(padded.c_str()), ReadStatus::TooLarge);
+    EXPECT_TRUE(modelBuffer().empty());
+
+    // A main chunk longer than the file is read up to the file's end, as the walk is.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 4);
+    ASSERT_EQ(readModelFile(write("cut.3ds", cut).c_str()), ReadStatus::Ok);
+    EXPECT_EQ(modelBuffer().size(), cut.size());
+    // A main chunk shorter than its header still keeps the header, which the walk reports.
+    ASSERT_EQ(readModelFile(write("short.3ds", {0x4D, 0x4D, 2, 0, 0, 0, 1, 2}).c_str()),
+              ReadStatus::Ok);
+    EXPECT_EQ(modelBuffer().size(), 6u);
+    parseModelBuffer(meshForWriting());
+    EXPECT_TRUE(lastParseReport().walkCutShort);
 }
 
 TEST_F(SceneReaderFile, KeepsTheWholeFileAndParsesItIntoTheStore) {

@@ -124,31 +124,35 @@ colours_in() { convert "$1" -crop "$2" +repage -format '%k' info:; }
 # The colour of pixel X,Y of image $1, as "srgb(r,g,b)".
 pixel_at() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
+# The X client helper of the tests (tests/helpers/x_client.cpp): drags, drops and close
+# requests as other clients send them. CMake names it; by hand it is found in the build tree.
+X_CLIENT=${QUINTARRA_X_CLIENT:-$(dirname "$QUINTARRA")/tests/quintarra_x_client}
+x_client() {
+    [ -x "$X_CLIENT" ] || fail "no X client helper at $X_CLIENT (set QUINTARRA_X_CLIENT)"
+    "$X_CLIENT" "$@"
+}
+
 # Asks the window $1 to close as a window manager's close button does: the
 # WM_DELETE_WINDOW client message (xdotool 3.2016 can only destroy or kill a window).
 request_close() {
-    local helper="$E2E_TMP/wm_delete"
-    cat >"$helper.c" <<'EOF'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    Display* display = XOpenDisplay(NULL);
-    if (display == NULL) return 1;
-    XEvent event = {0};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = (Window)strtoul(argv[1], NULL, 0);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(display);
-    return sent ? 0 : 1;
+    x_client close "$1" || fail "cannot send WM_DELETE_WINDOW to window $1"
 }
-EOF
-    cc -o "$helper" "$helper.c" -lX11 || fail "cannot build the close helper (needs cc and libx11-dev)"
-    "$helper" "$1" || fail "cannot send WM_DELETE_WINDOW to window $1"
+
+# Drags file $4 onto window $1 at client position ($2, $3) as a file manager does, through
+# XDND; returns once the program says it has finished with the drop.
+drop_file() {
+    x_client drop "$1" "$2" "$3" "$4" || fail "the XDND drop of $4 did not complete (helper exit $?)"
+}
+
+# The title of window $1.
+window_title() {
+    xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'
+}
+
+# Pixels of the frame that are not black.
+lit_pixels() {
+    convert "$1" -crop "$(area 0 30 1200 675)" +repage -fill white +opaque 'rgb(0,0,0)' \
+        -format '%[fx:round(mean*w*h)]' info:
 }
 
 # Gives window $1 the keyboard and types the keys named after it.

@@ -1,0 +1,24 @@
+// The window's title, and the notices it shows for a while: what F12 saved, a model that
+// could not be opened after start-up. Only the title tells them, so the frame, the strip and
+// the frame loop go on as they were.
+#pragma once
+
+#include <cstdint>
+
+#include "app/model_file.h"
+
+constexpr const char kWindowTitle[] = "Quintarra SSE2";
+// How long the title shows what F12 did, and a failure to open a model.
+constexpr uint64_t kSavedNoticeMs = 2000;
+constexpr uint64_t kFailureNoticeMs = 6000;
+
+// "Quintarra SSE2 - TEXT" in the title until `durationMs` have passed; a later notice
+// replaces it at once.
+void showTitleNotice(const char* text, uint64_t durationMs);
+// The plain title again once the notice's time is up; called once per frame.
+void expireTitleNotice();
+// A model that could not be opened after start-up (a dropped file, and any later load):
+// both lines of describeLoadFailure on stderr, and in the title for kFailureNoticeMs.
+void noticeLoadFailure(const char* path, ModelFileStatus status, const ModelLoadFailure& why);
+// No notice pending.
+void resetTitleNotice();
