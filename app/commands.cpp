@@ -1,11 +1,16 @@
 #include "app/commands.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/layout.h"
 #include "app/model_file.h"
+#include "app/model_folder.h"
+#include "app/overlay.h"
 #include "app/settings.h"
 #include "app/title_notice.h"
 #include "app/view.h"
@@ -26,6 +31,9 @@ using platform::EventType;
 using platform::Key;
 
 namespace {
+
+// Room for a path in the lines the title shows.
+constexpr int kPathCapacity = 4096;
 
 struct CommandState {
     // The panel point being dragged.
@@ -117,6 +125,9 @@ void handleViewKey(Key key) {
         case Key::V:
             fitView();
             break;
+        case Key::I:
+            toggleOverlay();
+            break;
         default:
             break;
     }
@@ -146,6 +157,10 @@ void handleSceneKey(Key key) {
         case Key::F6:
             setHeightFromTexture(!heightFromTexture);
             makeHeightMap(!heightFromTexture);
+            break;
+        case Key::Left:
+        case Key::Right:
+            openNeighbourModel(key == Key::Left ? -1 : 1);
             break;
         case Key::F7: {
             const bool wireframe = s.wireframeTexture == 0;
@@ -221,6 +236,24 @@ void handleMouse(const Event& e) {
     }
 }
 
+namespace {
+
+// The model just loaded from `path`, shown as the file source with the technique and the
+// view as they are.
+void showLoadedModel(const char* path) {
+    setGridFileName(path);  // the grid's facts tile names the file shown
+    setObjectSource(ObjectSource::FileModel);
+    rebuildObjectSource(ObjectSource::FileModel, viewSettings().sphericalUV != 0);
+    printModelFileWarnings(stderr);
+}
+
+void sayInTitle(const char* line) {
+    std::fprintf(stderr, "quintarra: %s\n", line);
+    showTitleNotice(line, kFailureNoticeMs);
+}
+
+}  // namespace
+
 void openDroppedModel(const char* path) {
     if (path == nullptr) path = "";  // names no file
     ModelLoadFailure why;
@@ -229,10 +262,59 @@ void openDroppedModel(const char* path) {
         noticeLoadFailure(path, status, why);
         return;
     }
-    setGridFileName(path);  // the grid's facts tile names the file shown
-    setObjectSource(ObjectSource::FileModel);
-    rebuildObjectSource(ObjectSource::FileModel, viewSettings().sphericalUV != 0);
-    printModelFileWarnings(stderr);
+    showLoadedModel(path);
+    setTitleSubject("");  // a file from anywhere: no place in a folder to tell
+}
+
+void openNeighbourModel(int step) {
+    namespace fs = std::filesystem;
+    const fs::path shown = modelFilePath();
+    if (shown.empty()) {
+        sayInTitle("no model file is shown, so there is no folder to step through");
+        return;
+    }
+    const fs::path folder = shown.parent_path();
+    const std::vector<std::string> names = modelFilesIn(folder.string());
+    if (names.empty()) {
+        char line[kPathCapacity + 64];
+        std::snprintf(line, sizeof line, "no model files in %s",
+                      folder.empty() ? "." : folder.c_str());
+        sayInTitle(line);
+        return;
+    }
+    for (int i : stepOrder(names, shown.filename().string(), step)) {
+        const std::string path = (folder / names[std::size_t(i)]).string();
+        ModelLoadFailure why;
+        const ModelFileStatus status = loadAnotherModelFile(path.c_str(), &why);
+        if (status != ModelFileStatus::Ok) {
+            noticeLoadFailure(path.c_str(), status, why);  // skipped
+            continue;
+        }
+        showLoadedModel(path.c_str());
+        char subject[kPathCapacity + 32];
+        std::snprintf(subject, sizeof subject, "%s (%d/%d)", names[std::size_t(i)].c_str(), i + 1,
+                      int(names.size()));
+        setTitleSubject(subject);
+        return;
+    }
+}
+
+void reloadShownModel() {
+    const std::string path = modelFilePath();
+    if (path.empty()) return;
+    ModelLoadFailure why;
+    const ModelFileStatus status = loadAnotherModelFile(path.c_str(), &why);
+    if (status != ModelFileStatus::Ok) {
+        // The model read before stays: a file caught half written shows again once whole.
+        noticeLoadFailure(path.c_str(), status, why);
+        return;
+    }
+    // The source shown stays; the file source holds the new model either way.
+    const ObjectSource source = viewSettings().objectSource;
+    if (source == ObjectSource::FileModel) {
+        rebuildObjectSource(source, viewSettings().sphericalUV != 0);
+        printModelFileWarnings(stderr);
+    }
 }
 
 EventResult handleEvent(const Event& e) {

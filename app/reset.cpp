@@ -1,9 +1,11 @@
 #include "app/reset.h"
 
 #include "app/commands.h"
+#include "app/file_watch.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
+#include "app/overlay.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/title_notice.h"
@@ -21,6 +23,8 @@ void reset() {
     resetViewSettings();
     resetCommandState();
     resetViewDrags();
+    resetOverlay();
+    stopWatching();
     resetGrid();
     resetModelFile();
     resetStartupTimings();

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/commands.h"
+#include "app/file_watch.h"
 #include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
@@ -151,11 +152,18 @@ void exitApplication(int code) {
     std::exit(code);
 }
 
-void runFrameLoop() {
+void runFrameLoop(bool watchModel) {
     for (;;) {
         frameStep();
         expireTitleNotice();
         platform::sleepMs(2);
+        // The shown file read again, once it is written and quiet, takes the place of this
+        // frame's event, as a command would.
+        if (watchModel && watchModelFile(modelFilePath()) &&
+            watchedFileSettled(platform::ticksMs())) {
+            reloadShownModel();
+            continue;
+        }
         // At most one event per frame; the others wait for later frames.
         platform::Event event;
         if (!platform::pollEvent(event)) continue;
@@ -201,7 +209,7 @@ void runDemo(const CommandLine& commandLine) {
     setGridFileName(model);
     applyViewOptions(commandLine);
     prepareScene();
-    runFrameLoop();
+    runFrameLoop(!commandLine.noWatch);
 }
 
 int runSnapshot(const CommandLine& commandLine) {
