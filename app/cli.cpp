@@ -19,20 +19,34 @@ using platform::MouseButton;
 const char kUsageHint[] = "Try 'quintarra --help'.";
 
 const char kUsage[] =
-    "usage: quintarra [--fit] [MODEL]\n"
+    "usage: quintarra [--fit] [START] [--no-watch] [MODEL]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit] [START] [MODEL]\n"
     "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit] [START] [MODEL]\n"
     "       quintarra --info [--fit] MODEL\n"
-    "       quintarra --bench [--frames N] [--keys LIST] [--fit] [MODEL]\n"
-    "       quintarra --thumbnail [--fit] MODEL OUT.png SIZE\n"
+    "       quintarra --bench [--frames N] [--keys LIST] [--fit] [--spin SPIN] [--up AXIS]\n"
+    "                 [--view V] [MODEL]\n"
+    "       quintarra --thumbnail [--fit] [--technique T] [--spin SPIN] [--up AXIS]\n"
+    "                 MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (always fitted into\n"
     "       the store); --fit also fits a .3ds file larger than the store. Without MODEL\n"
     "       the window asks for one in the open dialog.\n"
+    "START: [--technique T] [--spin SPIN] [--up AXIS] [--view V], how the frames start:\n"
+    "  --technique T  0..13, or points flat gouraud env bump texture texgouraud doubletex\n"
+    "                 bumptex lines flatfloat envlines texlines plainlines (default 11)\n"
+    "  --spin SPIN    tumble (default), turntable (about the up axis, one turn in 256\n"
+    "                 frames) or still\n"
+    "  --up AXIS      the model file's axis that points up: +Y, +Z, -Y, -Z (the default,\n"
+    "                 the file as it lies), +X or -X; Z is up in 3DS files, Y in glTF and OBJ\n"
+    "  --view V       start (the default zoom) or fit (the model fills the frame's height\n"
+    "                 with a margin, whatever its turn)\n"
+    "--no-watch: the window does not read the shown file again when it changes on disk\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
-    "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
+    "      F6 F7 F8 Plus Minus Up S U R V I Left Right (M and L do nothing yet),\n"
+    "      Press@X:Y Move@X:Y Release@X:Y (left button), RightPress@X:Y RightRelease@X:Y,\n"
+    "      and Wheel@X:Y:N (N notches, negative away from the user), in window coordinates\n"
     "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
     "      after that many frames, or the window image with --window, at F frames per second\n"
     "      (default 60). OUT.mp4 (H.264) and OUT.webm (VP9) are 4:2:0 video: the 675 rows\n"
@@ -55,9 +69,19 @@ const char kUsage[] =
     "  F12           save the window image as quintarra-YYYYMMDD-HHMMSS.png in the Pictures\n"
     "                folder (the home folder when there is none)\n"
     "  Tab           three new random lights\n"
-    "  mouse         with the lathe shown, drag its red control points or cyan axis points\n"
+    "  S             spin: tumble, turntable, still\n"
+    "  U             up axis: +Y, +Z, -Y, -Z, +X, -X\n"
+    "  R             the start view again: no turn or pan, the start zoom (the spin goes on)\n"
+    "  V             fit: the zoom at which no turn takes the model out of the frame\n"
+    "  I             overlay: the file, its vertices and faces, the technique, the frame\n"
+    "                time and frames per second, the spin, the up axis, the zoom\n"
+    "  Left, Right   the previous / next model file in the shown file's folder\n"
+    "  mouse         left drag: turn the model with the pointer (with the lathe shown, a\n"
+    "                drag from the side panel moves its red control points or cyan axis\n"
+    "                points); right or middle drag: pan; wheel: zoom about the pointer\n"
     "  drop a file   open it as the model\n"
-    "  Escape        quit\n";
+    "  Escape        quit\n"
+    "The shown model file is read again when it changes on disk (not with --no-watch).\n";
 
 namespace {
 
@@ -139,13 +163,13 @@ constexpr Option kOptions[] = {
     {.name = "--grid", .modes = only(RunMode::Snapshot) | only(RunMode::Record),
      .flag = &CommandLine::grid},
     {.name = "--fit", .modes = kWithModel, .flag = &CommandLine::fit},
-    {.name = "--technique", .value = Value::Custom, .valueName = "N|WORD",
+    {.name = "--technique", .value = Value::Custom, .valueName = "T",
      .modes = kOneTechnique, .parser = parseTechnique},
-    {.name = "--spin", .value = Value::Custom, .valueName = "tumble|turntable|still",
+    {.name = "--spin", .value = Value::Custom, .valueName = "SPIN",
      .modes = kDrawing, .parser = parseSpin},
     {.name = "--up", .value = Value::Custom, .valueName = "AXIS", .modes = kDrawing,
      .parser = parseUpAxis},
-    {.name = "--view", .value = Value::Custom, .valueName = "start|fit",
+    {.name = "--view", .value = Value::Custom, .valueName = "V",
      .modes = kDrawing & ModeSet(~only(RunMode::Thumbnail)), .parser = parseView},
     {.name = "--no-watch", .modes = only(RunMode::Demo), .flag = &CommandLine::noWatch},
 };
