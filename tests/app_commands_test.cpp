@@ -222,9 +222,11 @@ TEST_F(Commands, MouseOverThePanelAreaMovesNoPointWhileTheLatheIsHidden) {
         EXPECT_EQ(viewSettings().objectSource, c.source);
         EXPECT_EQ(panelPoints(), pointsBefore);
         ASSERT_EQ(mesh().vertexCount, verticesBefore.size());
-        EXPECT_EQ(std::memcmp(verticesBefore.data(), mesh().vertices,
-                              verticesBefore.size() * sizeof(Float3)),
-                  0);
+        if (!verticesBefore.empty()) {
+            EXPECT_EQ(std::memcmp(verticesBefore.data(), mesh().vertices,
+                                  verticesBefore.size() * sizeof(Float3)),
+                      0);
+        }
         EXPECT_FALSE(isIdentity(viewSettings().frame.view.user));
     }
 }

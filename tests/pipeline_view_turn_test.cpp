@@ -34,6 +34,13 @@ void expectRotation(const TurnMatrix& t, double tolerance = 1e-12) {
     EXPECT_NEAR(det, 1.0, tolerance) << "a mirror, not a turn";
 }
 
+// The same bits, or both not a number: a NaN's sign depends on where the compiler formed
+// it, and every NaN projects to the same overflow value.
+bool sameFloat(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
 void loadPoints(std::initializer_list<Float3> points) {
     Mesh& m = meshForWriting();
     m.vertexCount = 0;
@@ -137,9 +144,9 @@ TEST(ViewTurn, MatrixPointsInLanesMatchOneAtATime) {
         rotatePoints(in, out, kCount, t);
         for (int i = 0; i < kCount; ++i) {
             const Float3 want = turnPoint(in[i], t);
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[i].x), std::bit_cast<uint32_t>(want.x)) << i;
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[i].y), std::bit_cast<uint32_t>(want.y)) << i;
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[i].z), std::bit_cast<uint32_t>(want.z)) << i;
+            ASSERT_TRUE(sameFloat(out[i].x, want.x)) << i;
+            ASSERT_TRUE(sameFloat(out[i].y, want.y)) << i;
+            ASSERT_TRUE(sameFloat(out[i].z, want.z)) << i;
         }
     }
 }
