@@ -2,6 +2,7 @@
 // spin, the up axis, and the two ways back, R and V.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/grid.h"
 #include "app/layout.h"
 #include "app/model_file.h"
+#include "app/model_folder.h"
 #include "app/reset.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -309,46 +311,55 @@ int pixelsOnTheEdge() {
     return found;
 }
 
-// The farthest drawn pixel from the frame's centre, in pixels.
-double drawnReach() {
-    const uint32_t* f = frameBuffer();
-    double reach = 0.0;
-    for (int y = 0; y < kFrameHeight; ++y) {
-        for (int x = 0; x < kFrameWidth; ++x) {
-            if (f[y * kFrameWidth + x] != 0)
-                reach = std::max(reach, std::hypot(x + 0.5 - 600, y + 0.5 - 337));
-        }
-    }
-    return reach;
-}
-
 }  // namespace
 
+// Every vertex of a fitted model, in every frame of a turn, projected strictly inside the
+// frame's outermost rows and columns: what the faces draw lies between their corners, so
+// no drawn pixel touches the edge. The drawn pixels are checked as well on the examples.
 TEST(View, AFittedModelNeverTouchesTheFramesEdgeInAWholeTurn) {
     namespace fs = std::filesystem;
-    const fs::path corpus = QUINTARRA_CORPUS_DIR, models = QUINTARRA_MODELS_DIR;
-    // The bundled examples and the models that clipped at the start zoom.
     std::vector<fs::path> files = {fs::path(QUINTARRA_EXAMPLES_DIR) / "torus_knot.3ds",
                                    fs::path(QUINTARRA_EXAMPLES_DIR) / "dense_torus.3ds"};
-    for (const fs::path& f : {corpus / "h_skeleton.3ds", corpus / "h_moose.3ds",
-                              models / "s_bunny.ply", models / "c_beast.obj"}) {
-        if (fs::exists(f)) files.push_back(f);
+    const std::size_t examples = files.size();
+    for (const char* folder : {QUINTARRA_CORPUS_DIR, QUINTARRA_MODELS_DIR}) {
+        std::error_code error;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, error)) {
+            if (opensAsModel(e.path().filename().string())) files.push_back(e.path());
+        }
     }
-    if (files.size() == 2) std::printf("no corpus beside the checkout: the examples only\n");
-    for (const fs::path& file : files) {
+    std::sort(files.begin() + std::ptrdiff_t(examples), files.end());
+    if (files.size() == examples) std::printf("no corpus beside the checkout: the examples only\n");
+    int fitted = 0;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const fs::path& file = files[f];
         SCOPED_TRACE(file.filename().string());
-        start(file.c_str());
-        setRenderMode(RenderMode::FlatShading);
+        reset();
+        if (loadModelFile(file.c_str(), {}) != ModelFileStatus::Ok) continue;  // a broken one
+        prepareScene();
+        if (fitScale() == 0.0f) continue;  // nothing with an extent
+        ++fitted;
+        const bool drawn = f < examples;
+        setRenderMode(drawn ? RenderMode::FlatShading : RenderMode::Points);
         press(Key::V);
         double reach = 0.0;
         for (int frame = 0; frame < 256; ++frame) {
             renderFrame(viewSettings().frame);
-            ASSERT_EQ(pixelsOnTheEdge(), 0) << "frame " << frame;
-            if (frame % 16 == 0) reach = std::max(reach, drawnReach());
+            for (int i = 0; i < mesh().vertexCount; ++i) {
+                const ScreenPoint p = projectedVertices()[i].p;
+                ASSERT_TRUE(screenX(p) > 0 && screenX(p) < kFrameWidth - 1 && screenY(p) > 0 &&
+                            screenY(p) < kFrameHeight - 1)
+                    << "frame " << frame << " vertex " << i << " at " << screenX(p) << ", "
+                    << screenY(p);
+                reach = std::max(reach, std::hypot(screenX(p) - 600.0, screenY(p) - 337.0));
+            }
+            if (drawn) {
+                ASSERT_EQ(pixelsOnTheEdge(), 0) << "frame " << frame;
+            }
             advanceFrameCounter();
         }
-        // And it is a fit, not just small: some turn comes close to the sphere.
-        EXPECT_GT(reach, 0.85 * kFitRadius);
+        // And it is a fit, not just small: some vertex comes close to the sphere.
+        EXPECT_GT(reach, 0.9 * kFitRadius);
         EXPECT_LE(reach, kFitRadius + 1.0);
     }
+    EXPECT_GE(fitted, int(examples));
 }
