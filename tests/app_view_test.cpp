@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,13 +21,16 @@
 #include "app/startup.h"
 #include "app/view.h"
 #include "pipeline/frame_testing.h"
+#include "program_run.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
+#include "temp_folder.h"
 
 using platform::Event;
 using platform::EventType;
 using platform::Key;
 using platform::MouseButton;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -317,7 +321,6 @@ int pixelsOnTheEdge() {
 // frame's outermost rows and columns: what the faces draw lies between their corners, so
 // no drawn pixel touches the edge. The drawn pixels are checked as well on the examples.
 TEST(View, AFittedModelNeverTouchesTheFramesEdgeInAWholeTurn) {
-    namespace fs = std::filesystem;
     std::vector<fs::path> files = {fs::path(QUINTARRA_EXAMPLES_DIR) / "torus_knot.3ds",
                                    fs::path(QUINTARRA_EXAMPLES_DIR) / "dense_torus.3ds"};
     const std::size_t examples = files.size();
@@ -362,4 +365,58 @@ TEST(View, AFittedModelNeverTouchesTheFramesEdgeInAWholeTurn) {
         EXPECT_LE(reach, kFitRadius + 1.0);
     }
     EXPECT_GE(fitted, int(examples));
+}
+
+// What the command line starts with is what its keys would have made of the start: the
+// same frame, and but for the strip Space blackens, the same window image, to the byte.
+TEST(View, StartOptionsGiveWhatTheirKeysGive) {
+    TempFolder folder;
+    const fs::path& dir = folder.path;
+    struct Case {
+        std::vector<std::string> options;
+        const char* keys;
+        bool sameWindow;
+    };
+    const std::vector<Case> cases = {
+        {{"--technique", "gouraud"}, "Space,Space,Space,Space,Space", false},
+        {{"--technique", "1"}, "Space,Space,Space,Space", false},
+        {{"--spin", "still"}, "S,S", true},
+        {{"--spin", "turntable", "--up", "+z"}, "S,U,U,U,U", true},
+        {{"--up", "-X", "--view", "fit"}, "U,U,V", true},
+    };
+    struct Snapshot {
+        std::string window, frame;
+    };
+    auto snapshot = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--snapshot",  dir / "w.png", "--framebuffer",
+                                         dir / "f.png", "--frames",    "7"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(kKnot);
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.code, 0) << r.errors;
+        return Snapshot{fileBytes(dir / "w.png"), fileBytes(dir / "f.png")};
+    };
+    const Snapshot plain = snapshot({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        const Snapshot options = snapshot(c.options);
+        const Snapshot keys = snapshot({"--keys", c.keys});
+        EXPECT_TRUE(options.frame == keys.frame);
+        EXPECT_EQ(options.window == keys.window, c.sameWindow);
+        EXPECT_FALSE(options.frame == plain.frame);
+    }
+    // The preview in another technique, or with another axis up, is another picture; in
+    // Gouraud shading, its own, it is the same.
+    auto thumbnail = [&](std::vector<std::string> options) {
+        std::vector<std::string> args = {"--thumbnail"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {kKnot, dir / "t.png", "64"});
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.code, 0) << r.errors;
+        return fileBytes(dir / "t.png");
+    };
+    const std::string preview = thumbnail({});
+    EXPECT_TRUE(thumbnail({"--technique", "2"}) == preview);
+    EXPECT_FALSE(thumbnail({"--technique", "flat"}) == preview);
+    EXPECT_FALSE(thumbnail({"--up", "Z"}) == preview);
 }
