@@ -1,11 +1,12 @@
 #include "app/cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "app/testing.h"
@@ -268,10 +269,10 @@ bool parseFraction(std::string_view text, double lo, double hi, double& value) {
         (point != std::string_view::npos && fraction.empty())) {
         return false;
     }
-    double v = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, v, std::chars_format::fixed);
-    if (failure != std::errc() || stop != end || !(v >= lo && v <= hi)) return false;
+    // Digits and a point: strtod reads the point so in the C locale, which is the one the
+    // program keeps (it never calls setlocale, and tells GTK not to).
+    const double v = std::strtod(std::string(text).c_str(), nullptr);
+    if (!(v >= lo && v <= hi)) return false;
     value = v;
     return true;
 }

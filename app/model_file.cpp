@@ -119,56 +119,59 @@ const char* fileKind(uint32_t mode) {
     return "no regular file";
 }
 
+// A file's first bytes as the message shows them, when they are not the signature.
+void describeStart(const ReadResult& r, char* out, std::size_t size) {
+    if (r.startLength < 2) {
+        std::snprintf(out, size, "not a 3DS file (%s)",
+                      r.startLength == 0 ? "it is empty" : "one byte long");
+        return;
+    }
+    std::snprintf(out, size, "not a 3DS file (starts with 0x%02X 0x%02X, not 0x4D 0x4D)",
+                  r.start[0], r.start[1]);
+}
+
 // The cause of a failed read in a few words.
 void describeReadFailure(const ReadResult& r, char* out, std::size_t size) {
+    const auto bytes = [](uint64_t count) { return (unsigned long long)count; };
+    const char* text = "read";
     switch (r.status) {
         case ReadStatus::Ok:
-            std::snprintf(out, size, "read");
-            return;
+            break;
         case ReadStatus::NoSuchFile:
-            std::snprintf(out, size, "no such file");
-            return;
+            text = "no such file";
+            break;
         case ReadStatus::NoPermission:
-            std::snprintf(out, size, "permission denied");
-            return;
+            text = "permission denied";
+            break;
         case ReadStatus::IsFolder:
-            std::snprintf(out, size, "is a folder");
-            return;
+            text = "is a folder";
+            break;
         case ReadStatus::NotAFile:
             std::snprintf(out, size, "is %s, not a file", fileKind(r.fileMode));
             return;
         case ReadStatus::CannotOpen:
-            std::snprintf(out, size, "cannot open it: %s", std::strerror(r.systemError));
-            return;
         case ReadStatus::CannotRead:
-            std::snprintf(out, size, "cannot read it: %s", std::strerror(r.systemError));
+            std::snprintf(out, size, "cannot %s it: %s",
+                          r.status == ReadStatus::CannotOpen ? "open" : "read",
+                          std::strerror(r.systemError));
             return;
         case ReadStatus::Truncated:
-            std::snprintf(out, size, "truncated at byte %llu of %llu",
-                          (unsigned long long)r.bytesRead, (unsigned long long)r.fileSize);
+            std::snprintf(out, size, "truncated at byte %llu of %llu", bytes(r.bytesRead),
+                          bytes(r.fileSize));
             return;
         case ReadStatus::TooLarge:
             std::snprintf(out, size,
                           "larger than any model the program can hold (%llu bytes, at most %llu)",
-                          (unsigned long long)r.fileSize, (unsigned long long)kMaxModelFileBytes);
+                          bytes(r.fileSize), bytes(kMaxModelFileBytes));
             return;
         case ReadStatus::NoMemory:
-            std::snprintf(out, size, "no memory for its %llu bytes",
-                          (unsigned long long)r.fileSize);
+            std::snprintf(out, size, "no memory for its %llu bytes", bytes(r.fileSize));
             return;
         case ReadStatus::NotA3ds:
-            if (r.startLength == 0) {
-                std::snprintf(out, size, "not a 3DS file (it is empty)");
-            } else if (r.startLength == 1) {
-                std::snprintf(out, size, "not a 3DS file (one byte long)");
-            } else {
-                std::snprintf(out, size,
-                              "not a 3DS file (starts with 0x%02X 0x%02X, not 0x4D 0x4D)",
-                              r.start[0], r.start[1]);
-            }
+            describeStart(r, out, size);
             return;
     }
-    std::snprintf(out, size, "unknown");
+    std::snprintf(out, size, "%s", text);
 }
 
 }  // namespace

@@ -67,9 +67,23 @@ void saveWindowImage() {
     showTitleNotice(result.message, kSavedNoticeMs);
 }
 
-// Each image goes to its temporary file first; an interrupt that arrives meanwhile leaves
-// neither image behind. Returns the exit code.
-int writeSnapshotFiles(const CommandLine& commandLine) {
+// The snapshot's images, made aside before anything else: a folder that takes no file is
+// found before the model is read, and an exit other than 0 leaves no new file.
+bool beginSnapshotFiles(const CommandLine& commandLine, PendingOutput (&pending)[2]) {
+    const char* paths[] = {commandLine.snapshotPath, commandLine.framebufferPath};
+    for (int i = 0; i < 2; ++i) {
+        char reason[256];
+        if (paths[i] == nullptr || beginOutput(paths[i], pending[i], reason, sizeof reason))
+            continue;
+        std::fprintf(stderr, "quintarra: cannot write %s: %s\n", paths[i], reason);
+        return false;
+    }
+    return true;
+}
+
+// Both images into their temporary files, then onto their paths together: both or
+// neither, also when an interrupt arrives meanwhile. Returns the exit code.
+int writeSnapshotFiles(const CommandLine& commandLine, PendingOutput (&pending)[2]) {
     struct Image {
         const char* path;
         const uint32_t* pixels;
@@ -80,30 +94,26 @@ int writeSnapshotFiles(const CommandLine& commandLine) {
          platform::kWindowHeight},
         {commandLine.framebufferPath, frameBuffer(), kFrameWidth, kFrameHeight},
     };
-    PendingOutput pending[2];
-    bool written[2] = {false, false};
-    char reasons[2][256] = {"", ""};
-    for (int i = 0; i < 2; ++i) {
+    PendingOutput* written[2];
+    std::size_t count = 0;
+    for (int i = 0; i < 2 && !interrupted(); ++i) {
         const Image& image = images[i];
-        if (image.path == nullptr || interrupted()) continue;
-        written[i] = beginOutput(image.path, pending[i], reasons[i], sizeof reasons[i]) &&
-                     writePng(pending[i].temporary, image.pixels, image.width, image.height,
-                              image.width, reasons[i], sizeof reasons[i]);
-        if (!written[i]) discardOutput(pending[i]);
-    }
-    // Decided once, so that the two images are kept or dropped together.
-    const bool stop = interrupted();
-    int code = 0;
-    for (int i = 0; i < 2; ++i) {
-        if (images[i].path == nullptr) continue;
-        if (stop) {
-            discardOutput(pending[i]);
-        } else if (!written[i] || !commitOutput(pending[i], reasons[i], sizeof reasons[i])) {
-            std::fprintf(stderr, "quintarra: cannot write %s: %s\n", images[i].path, reasons[i]);
-            code = 1;
+        if (image.path == nullptr) continue;
+        char reason[256];
+        if (!writePng(pending[i].temporary, image.pixels, image.width, image.height, image.width,
+                      reason, sizeof reason)) {
+            std::fprintf(stderr, "quintarra: cannot write %s: %s\n", image.path, reason);
+            return 1;
         }
+        written[count++] = &pending[i];
     }
-    return stop ? interruptExitCode() : code;
+    if (interrupted()) return interruptExitCode();
+    char reason[kOutputPathCapacity + 256];
+    if (!commitOutputs(written, count, reason, sizeof reason)) {
+        std::fprintf(stderr, "quintarra: cannot write %s\n", reason);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -213,12 +223,14 @@ void runDemo(const CommandLine& commandLine) {
 }
 
 int runSnapshot(const CommandLine& commandLine) {
-    if (!startHeadless(commandLine)) return 1;
+    // Whatever is not committed is discarded when these go.
+    PendingOutput pending[2];
+    if (!beginSnapshotFiles(commandLine, pending) || !startHeadless(commandLine)) return 1;
     prepareScriptedScene(commandLine);
     int frames = commandLine.frames > 0 ? commandLine.frames : 1;
     for (int i = 0; i < frames && !interrupted(); ++i) frameStep();
 
-    const int code = interrupted() ? interruptExitCode() : writeSnapshotFiles(commandLine);
+    const int code = interrupted() ? interruptExitCode() : writeSnapshotFiles(commandLine, pending);
     platform::closeWindow();
     return code;
 }

@@ -50,19 +50,18 @@ ScreenshotResult saveScreenshot(const char* folder, const uint32_t* pixels, int 
     }
     const char* reason = folderProblem(folder);
     if (reason == nullptr && access(result.path, F_OK) == 0) reason = std::strerror(EEXIST);
+    char why[256] = "the image could not be written";
     if (reason == nullptr) {
         // Written aside and renamed, so the folder never shows half a picture.
         PendingOutput pending;
-        errno = 0;
-        if (beginOutput(result.path, pending) &&
-            writePng(pending.temporary, pixels, width, height, width) && commitOutput(pending)) {
+        if (beginOutput(result.path, pending, why, sizeof why) &&
+            writePng(pending.temporary, pixels, width, height, width, why, sizeof why) &&
+            commitOutput(pending, why, sizeof why)) {
             result.saved = true;
             std::snprintf(result.message, sizeof result.message, "saved %s", name);
             return result;
         }
-        const int error = errno;
-        discardOutput(pending);
-        reason = error != 0 ? std::strerror(error) : "the image could not be written";
+        reason = why;
     }
     std::snprintf(result.message, sizeof result.message, "cannot save %s in %s: %s", name, folder,
                   reason);

@@ -52,6 +52,14 @@ void renderThumbnailFrame(FrameParams& params) {
 
 int runThumbnail(const CommandLine& commandLine) {
     watchInterrupts();
+    // Written aside and renamed, so a file manager never reads half a preview; made before
+    // the model is read, so a folder that takes no file is found first.
+    PendingOutput pending;
+    char reason[256] = "";
+    if (!beginOutput(commandLine.thumbnailPath, pending, reason, sizeof reason)) {
+        std::fprintf(stderr, "quintarra: cannot write %s: %s\n", commandLine.thumbnailPath, reason);
+        return 1;
+    }
     if (!readModelOrSay(commandLine)) return 1;
     applyViewOptions(commandLine);
     prepareScene();
@@ -59,16 +67,10 @@ int runThumbnail(const CommandLine& commandLine) {
     if (commandLine.technique < 0) params.mode = kThumbnailMode;
     renderThumbnailFrame(params);
     if (interrupted()) return interruptExitCode();
-    // Written aside and renamed, so a file manager never reads half a preview.
-    PendingOutput pending;
-    ThumbnailStatus status = ThumbnailStatus::CannotWrite;
-    if (beginOutput(commandLine.thumbnailPath, pending)) {
-        status = writeThumbnail(pending.temporary, renderedFrame(params.mode),
-                                commandLine.thumbnailSize);
-    }
-    if (status != ThumbnailStatus::Ok || interrupted()) {
-        discardOutput(pending);
-    } else if (!commitOutput(pending)) {
+    ThumbnailStatus status = writeThumbnail(pending.temporary, renderedFrame(params.mode),
+                                            commandLine.thumbnailSize, reason, sizeof reason);
+    if (status == ThumbnailStatus::Ok && !interrupted() &&
+        !commitOutput(pending, reason, sizeof reason)) {
         status = ThumbnailStatus::CannotWrite;
     }
     if (interrupted()) return interruptExitCode();
@@ -79,7 +81,8 @@ int runThumbnail(const CommandLine& commandLine) {
             std::fprintf(stderr, "quintarra: %s: nothing to draw\n", commandLine.model);
             return 1;
         case ThumbnailStatus::CannotWrite:
-            std::fprintf(stderr, "quintarra: cannot write %s\n", commandLine.thumbnailPath);
+            std::fprintf(stderr, "quintarra: cannot write %s: %s\n", commandLine.thumbnailPath,
+                         reason);
             return 1;
     }
     return 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/output_file.h"
 #include "scene/file_name.h"
 
 namespace {
@@ -52,13 +53,6 @@ constexpr NamedFormat kNamedFormats[] = {
     {ClipFormat::Webm, ".webm"},
     {ClipFormat::Gif, ".gif"},
 };
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 bool say(char* error, std::size_t errorSize, const char* format, const char* name) {
     std::snprintf(error, errorSize, format, name);

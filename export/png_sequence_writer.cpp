@@ -1,16 +1,11 @@
 #include "export/png_sequence_writer.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "export/png_writer.h"
-
-namespace {
-
-constexpr std::size_t kFrameNameCapacity = 4096;
-
-}  // namespace
 
 PngSequenceWriter::~PngSequenceWriter() {
     abandon();
@@ -24,33 +19,69 @@ bool PngSequenceWriter::open(const char* pattern, const ClipSettings& settings, 
     }
     pattern_ = pattern;
     settings_ = settings;
+    frames_ = 0;
+    finished_ = false;
+    const std::string folder = folderOf(pattern_);
+    char reason[256];
+    if (!makeStagingFolder(folder.c_str(), staging_, reason, sizeof reason)) {
+        std::snprintf(error, errorSize, "cannot write into %s: %s", folder.c_str(), reason);
+        return false;
+    }
     return true;
 }
 
-bool PngSequenceWriter::addFrame(const uint32_t* pixels, char* error, std::size_t errorSize) {
-    char name[kFrameNameCapacity];
-    expandFramePattern(pattern_.c_str(), frames_ + 1, name, sizeof name);
-    StageTimer timer(timings_.encodeSeconds);
-    ++frames_;
-    if (writePng(name, pixels, settings_.sourceWidth, settings_.sourceHeight,
-                 settings_.sourcePitch)) {
-        return true;
-    }
-    std::snprintf(error, errorSize, "cannot write %s", name);
-    return false;
+bool PngSequenceWriter::frameNames(int number, char (&staged)[kOutputPathCapacity],
+                                   char (&file)[kOutputPathCapacity]) const {
+    expandFramePattern(pattern_.c_str(), number, file, sizeof file);
+    const char* slash = std::strrchr(file, '/');
+    const int length =
+        std::snprintf(staged, sizeof staged, "%s/%s", staging_.path, slash ? slash + 1 : file);
+    return length >= 0 && std::size_t(length) < sizeof staged;
 }
 
-bool PngSequenceWriter::finish(char*, std::size_t) {
+bool PngSequenceWriter::addFrame(const uint32_t* pixels, char* error, std::size_t errorSize) {
+    char staged[kOutputPathCapacity], file[kOutputPathCapacity];
+    if (!frameNames(frames_ + 1, staged, file)) {
+        std::snprintf(error, errorSize, "cannot write frame %d: the path is too long", frames_ + 1);
+        return false;
+    }
+    // A folder in a frame's place would end the sequence only once it is complete.
+    struct stat info;
+    if (stat(file, &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::snprintf(error, errorSize, "cannot write %s: it is a folder", file);
+        return false;
+    }
+    StageTimer timer(timings_.encodeSeconds);
+    char reason[256];
+    if (!writePng(staged, pixels, settings_.sourceWidth, settings_.sourceHeight,
+                  settings_.sourcePitch, reason, sizeof reason)) {
+        std::snprintf(error, errorSize, "cannot write %s: %s", file, reason);
+        return false;
+    }
+    ++frames_;
+    return true;
+}
+
+bool PngSequenceWriter::finish(char* error, std::size_t errorSize) {
+    char reason[kOutputPathCapacity + 256];
+    const bool placed = placeTogether(
+        std::size_t(frames_),
+        [this](std::size_t i, char(&from)[kOutputPathCapacity], char(&to)[kOutputPathCapacity]) {
+            return frameNames(int(i) + 1, from, to);
+        },
+        reason, sizeof reason);
+    // Now the staging folder holds the older frames, or the new ones after a failure.
+    removeStagingFolder(staging_);
+    if (!placed) {
+        std::snprintf(error, errorSize, "cannot write %s", reason);
+        return false;
+    }
     finished_ = true;
     return true;
 }
 
 void PngSequenceWriter::abandon() {
     if (finished_) return;
-    char name[kFrameNameCapacity];
-    for (int i = 1; i <= frames_; ++i) {
-        expandFramePattern(pattern_.c_str(), i, name, sizeof name);
-        unlink(name);
-    }
+    removeStagingFolder(staging_);
     frames_ = 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "export/clip_settings.h"
+#include "export/output_file.h"
 
 class PngSequenceWriter {
    public:
@@ -15,11 +16,14 @@ class PngSequenceWriter {
     PngSequenceWriter& operator=(const PngSequenceWriter&) = delete;
 
     // The calls of a clip writer (ClipWriter keeps them in order), each returning false with
-    // a one-line reason on failure. open: takes the pattern (accepted by clipFormatFromPath)
-    // and the frames' size, refuses a scale other than 1, and writes nothing yet. addFrame:
-    // writes the next frame, numbered from 1, straight to its file. finish: keeps the frames
-    // written, so that abandoning removes nothing from then on. abandon: removes every
-    // frame written, unless finished.
+    // a one-line reason on failure. The frames are written into a staging folder beside
+    // their files and replace them only when the whole sequence is done, so an interrupted
+    // or failed run leaves every older frame as it was. open: takes the pattern (accepted
+    // by clipFormatFromPath) and the frames' size, refuses a scale other than 1, and makes
+    // the staging folder (so a folder that takes no files fails here). addFrame: writes the
+    // next frame, numbered from 1, into the staging folder. finish: moves every frame onto
+    // its file together. abandon: removes the staging folder with the frames in it, unless
+    // finished.
     bool open(const char* pattern, const ClipSettings& settings, char* error,
               std::size_t errorSize);
     bool addFrame(const uint32_t* pixels, char* error, std::size_t errorSize);
@@ -32,9 +36,14 @@ class PngSequenceWriter {
     const ClipTimings& timings() const { return timings_; }
 
    private:
+    // Frame `number`'s file and its name in the staging folder.
+    bool frameNames(int number, char (&staged)[kOutputPathCapacity],
+                    char (&file)[kOutputPathCapacity]) const;
+
     std::string pattern_;
     ClipSettings settings_;
     ClipTimings timings_;
-    int frames_ = 0;  // files attempted, so that abandoning removes a failed one's remains
+    StagingFolder staging_;
+    int frames_ = 0;  // frames written into the staging folder
     bool finished_ = false;
 };

@@ -124,11 +124,13 @@ void makeThumbnail(const DrawnFrame& frame, PixelBox box, uint32_t* out, int siz
     }
 }
 
-ThumbnailStatus writeThumbnail(const char* path, const DrawnFrame& frame, int size) {
+ThumbnailStatus writeThumbnail(const char* path, const DrawnFrame& frame, int size, char* error,
+                               std::size_t errorSize) {
     const PixelBox box = drawnBox(frame);
     if (box.width == 0) return ThumbnailStatus::NothingDrawn;
     std::vector<uint32_t> image(std::size_t(size) * size);
     makeThumbnail(frame, box, image.data(), size);
-    return writePngRgba(path, image.data(), size, size, size) ? ThumbnailStatus::Ok
-                                                              : ThumbnailStatus::CannotWrite;
+    return writePngRgba(path, image.data(), size, size, size, error, errorSize)
+               ? ThumbnailStatus::Ok
+               : ThumbnailStatus::CannotWrite;
 }

@@ -2,6 +2,7 @@
 // scaled down by area averaging, transparent where nothing was drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A rectangle of pixels; width and height 0 when it holds none.
@@ -39,5 +40,6 @@ void makeThumbnail(const DrawnFrame& frame, PixelBox box, uint32_t* out, int siz
 enum class ThumbnailStatus : uint8_t { Ok, NothingDrawn, CannotWrite };
 
 // makeThumbnail around drawnBox, written to `path` as an RGBA PNG. Nothing drawn writes no
-// file.
-ThumbnailStatus writeThumbnail(const char* path, const DrawnFrame& frame, int size);
+// file; a file that cannot be written gives CannotWrite and the reason in `error`.
+ThumbnailStatus writeThumbnail(const char* path, const DrawnFrame& frame, int size,
+                               char* error = nullptr, std::size_t errorSize = 0);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +54,12 @@ void applyLimits(const SandboxLimits& limits) {
 
 // Never returns into the caller's code, whatever is thrown: the child is a copy of the
 // whole process.
-[[noreturn]] void runChild(const SandboxJob& job, const SandboxLimits& limits, int out) {
+[[noreturn]] void runChild(const SandboxJob& job, const SandboxLimits& limits, int out,
+                           pid_t parent) {
+    // Killed with the parent, since no one would read what it sends: an orphan would spin
+    // on to its CPU limit. A parent that was gone before the request was made counts too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(kExitBadCode);
     try {
         applyLimits(limits);
         const int code = job(out);
@@ -154,6 +160,7 @@ SandboxResult runSandboxed(const SandboxJob& job, const SandboxLimits& limits) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return result;
     std::fflush(nullptr);  // nothing buffered may be written twice
+    const pid_t parent = getpid();
     Child child;
     child.pid = fork();
     if (child.pid < 0) {
@@ -163,7 +170,7 @@ SandboxResult runSandboxed(const SandboxJob& job, const SandboxLimits& limits) {
     }
     if (child.pid == 0) {
         close(fds[0]);
-        runChild(job, limits, fds[1]);
+        runChild(job, limits, fds[1], parent);
     }
     close(fds[1]);
     child.deadline = Clock::now() + std::chrono::milliseconds(limits.wallMilliseconds);

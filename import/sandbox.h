@@ -41,5 +41,7 @@ using SandboxJob = std::function<int(int out)>;
 
 // Forks, runs `job` in the child under `limits` and collects what it writes until it
 // closes the pipe; the child is killed at any limit and always reaped. Blocks until then.
-// Buffered stdio output is flushed first, so that nothing is written twice.
+// The child is killed too when the calling thread ends (the process killed, or the thread
+// gone: call this from a thread that outlives the call). Buffered stdio output is flushed
+// first, so that nothing is written twice.
 SandboxResult runSandboxed(const SandboxJob& job, const SandboxLimits& limits);

@@ -371,18 +371,9 @@ ReadResult failed(ReadResult r, ReadStatus status, int systemError = 0) {
 }
 
 ReadStatus openFailure(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return ReadStatus::NoSuchFile;
-        case EACCES:
-        case EPERM:
-            return ReadStatus::NoPermission;
-        case EISDIR:
-            return ReadStatus::IsFolder;
-        default:
-            return ReadStatus::CannotOpen;
-    }
+    if (error == ENOENT || error == ENOTDIR) return ReadStatus::NoSuchFile;
+    if (error == EACCES || error == EPERM) return ReadStatus::NoPermission;
+    return error == EISDIR ? ReadStatus::IsFolder : ReadStatus::CannotOpen;
 }
 
 // Opens path for reading into `file` and checks that it is a regular file.

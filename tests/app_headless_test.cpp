@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -97,13 +98,121 @@ TEST(HeadlessRuns, ASnapshotReplacesAnOlderImageOnlyWhenWrittenInFull) {
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"frame.png", "shot.png"}));
     EXPECT_EQ(fileBytes(folder / "shot.png").substr(0, 4), "\x89PNG");
 
-    // The frame buffer's folder is missing: that image fails, the other is still written.
-    fs::remove(folder / "shot.png");
+    // The frame buffer's folder is missing: neither image is written, the older one stays.
+    const std::string newer = fileBytes(folder / "shot.png");
     fs::remove(folder / "frame.png");
     pid = start(folder, {"--snapshot", "shot.png", "--framebuffer", "missing/frame.png", kModel});
     status = waitForEnd(pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(fileBytes(folder / "shot.png"), newer);
     fs::remove_all(folder);
+}
+
+namespace {
+
+// Files below `folder` (in its subfolders too) whose names start with `prefix`.
+int filesBelow(const fs::path& folder, const std::string& prefix) {
+    int count = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file() && e.path().filename().string().starts_with(prefix)) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// A longer sequence stopped part-way over an older, complete one: every older frame is as it
+// was, and nothing of the stopped run is left.
+TEST(HeadlessRuns, AnInterruptedSequenceLeavesTheOlderOneAsItWas) {
+    const TempFolder folder;
+    const std::string pattern = (folder.path / "f_%04d.png").string();
+    ASSERT_EQ(run({"--record", pattern, "--frames", "12", kModel}).code, 0);
+    const std::vector<std::string> names = folder.entries();
+    ASSERT_EQ(names.size(), 12u);
+    std::vector<std::string> older;
+    for (const std::string& name : names) older.push_back(fileBytes(folder.path / name));
+
+    // Another technique, so that every new frame differs from the older one.
+    const pid_t pid =
+        start(folder.path, {"--record", pattern, "--frames", "256", "--keys", "Space", kModel});
+    ASSERT_TRUE(waitUntilCatchingInterrupts(pid));
+    // On until the run has drawn more frames than the older sequence has, wherever it keeps
+    // them.
+    for (int i = 0;
+         i < 1000 && filesBelow(folder.path, "f_") < 25 && !fs::exists(folder.path / "f_0013.png");
+         ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(pid, SIGINT);
+    const int status = waitForEnd(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(folder.entries(), names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(fileBytes(folder.path / names[i]), older[i]) << names[i];
+    }
+}
+
+// Killed outright, a recording cannot clean up; whatever it leaves is removed by the next
+// output into that folder.
+TEST(HeadlessRuns, WhatAKilledRecordingLeavesGoesWithTheNextOutput) {
+    const TempFolder folder;
+    for (const char* out : {"turn.mp4", "f_%d.png"}) {
+        SCOPED_TRACE(out);
+        const pid_t pid = start(folder.path, {"--record", out, "--frames", "1000000", kModel});
+        ASSERT_TRUE(waitUntilCatchingInterrupts(pid));
+        std::this_thread::sleep_for(300ms);  // into the frames
+        kill(pid, SIGKILL);
+        ASSERT_EQ(waitFor(pid), 128 + SIGKILL);
+    }
+    const ProgramRun next = run({"--snapshot", "shot.png", kModel}, folder.path);
+    ASSERT_EQ(next.code, 0) << next.errors;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"shot.png"});
+}
+
+// Each failure to write names the file (or the folder) and the system's reason, before any
+// frame is drawn where the folder itself takes no file.
+TEST(HeadlessRuns, AWriteFailureNamesTheFileAndTheSystemsReason) {
+    const TempFolder folder;
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    std::vector<Case> cases = {
+        {{"--thumbnail", kModel, "/dev/full", "64"},
+         "quintarra: cannot write /dev/full: No space left on device\n"},
+        {{"--snapshot", "/dev/full", kModel},
+         "quintarra: cannot write /dev/full: No space left on device\n"},
+        // sysfs takes no new file or folder, whoever asks.
+        {{"--record", "/sys/f_%d.png", "--frames", "1000000", kModel},
+         "quintarra: cannot record to /sys/f_%d.png: cannot write into /sys: "},
+        {{"--thumbnail", kModel, "/sys/preview.png", "64"},
+         "quintarra: cannot write /sys/preview.png: "},
+    };
+    if (geteuid() != 0) {  // root writes into a read-only folder all the same
+        const fs::path locked = folder.path / "locked";
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms(0555));
+        cases.push_back(
+            {{"--thumbnail", kModel, (locked / "p.png").string(), "64"},
+             "quintarra: cannot write " + (locked / "p.png").string() + ": Permission denied\n"});
+        cases.push_back({{"--record", (locked / "f_%d.png").string(), kModel},
+                         "quintarra: cannot record to " + (locked / "f_%d.png").string() +
+                             ": cannot write into " + locked.string() + ": Permission denied\n"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.code, 1);
+        if (c.says.ends_with('\n')) {
+            EXPECT_EQ(r.errors, c.says);
+        } else {
+            // One line: these words, then a reason of the system's.
+            EXPECT_EQ(r.errors.rfind(c.says, 0), 0u) << r.errors;
+            EXPECT_GT(r.errors.size(), c.says.size() + 1) << r.errors;
+            EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/model_file.h"
@@ -38,46 +39,42 @@ TEST(LoadFailure, TheCauseIsKeptAndNamedWithTheFile) {
     writeText(dir / "large.3ds", "MM");
     fs::resize_file(dir / "large.3ds", kMaxModelFileBytes + 1);
 
+    // The importer reads the files with its extensions; the 3DS reader all others.
     struct Case {
         const char* name;
-        ModelFileStatus status;
         ReadStatus read;
-        ImportStatus import;
         const char* says;  // the cause, after "NAME: "
+        ImportStatus import = ImportStatus::Ok;
     };
+    // clang-format off
     const Case cases[] = {
-        {"missing.3ds", ModelFileStatus::ReadFailed, ReadStatus::NoSuchFile, ImportStatus::Ok,
-         "no such file"},
-        {"folder.3ds", ModelFileStatus::ReadFailed, ReadStatus::IsFolder, ImportStatus::Ok,
-         "is a folder"},
-        {"fifo.3ds", ModelFileStatus::ReadFailed, ReadStatus::NotAFile, ImportStatus::Ok,
-         "is a FIFO, not a file"},
-        {"notes.3ds", ModelFileStatus::ReadFailed, ReadStatus::NotA3ds, ImportStatus::Ok,
-         "not a 3DS file (starts with 0x70 0x6C, not 0x4D 0x4D)"},
-        {"empty.3ds", ModelFileStatus::ReadFailed, ReadStatus::NotA3ds, ImportStatus::Ok,
-         "not a 3DS file (it is empty)"},
-        {"m.3ds", ModelFileStatus::ReadFailed, ReadStatus::NotA3ds, ImportStatus::Ok,
-         "not a 3DS file (one byte long)"},
-        {"large.3ds", ModelFileStatus::ReadFailed, ReadStatus::TooLarge, ImportStatus::Ok,
+        {"missing.3ds", ReadStatus::NoSuchFile, "no such file"},
+        {"folder.3ds", ReadStatus::IsFolder, "is a folder"},
+        {"fifo.3ds", ReadStatus::NotAFile, "is a FIFO, not a file"},
+        {"notes.3ds", ReadStatus::NotA3ds, "not a 3DS file (starts with 0x70 0x6C, not 0x4D 0x4D)"},
+        {"empty.3ds", ReadStatus::NotA3ds, "not a 3DS file (it is empty)"},
+        {"m.3ds", ReadStatus::NotA3ds, "not a 3DS file (one byte long)"},
+        {"large.3ds", ReadStatus::TooLarge,
          "larger than any model the program can hold (285212673 bytes, at most 285212672)"},
-        {"missing.obj", ModelFileStatus::ImportFailed, ReadStatus::NoSuchFile, ImportStatus::Ok,
-         "no such file"},
-        {"folder.obj", ModelFileStatus::ImportFailed, ReadStatus::IsFolder, ImportStatus::Ok,
-         "is a folder"},
-        {"bad.obj", ModelFileStatus::ImportFailed, ReadStatus::Ok, ImportStatus::Unreadable,
-         "the importer cannot read the file"},
+        {"missing.obj", ReadStatus::NoSuchFile, "no such file"},
+        {"folder.obj", ReadStatus::IsFolder, "is a folder"},
+        {"bad.obj", ReadStatus::Ok, "the importer cannot read the file", ImportStatus::Unreadable},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (dir / c.name).string();
+        const ModelFileStatus status = std::string_view(c.name).ends_with(".3ds")
+                                           ? ModelFileStatus::ReadFailed
+                                           : ModelFileStatus::ImportFailed;
         ModelLoadFailure why;
-        ASSERT_EQ(loadModelFile(path.c_str(), {}, &why), c.status);
+        ASSERT_EQ(loadModelFile(path.c_str(), {}, &why), status);
         EXPECT_EQ(why.read.status, c.read);
         EXPECT_EQ(why.import, c.import);
 
         LoadFailureText text;
-        describeLoadFailure(path.c_str(), c.status, why, text);
-        if (c.status == ModelFileStatus::ReadFailed) {
+        describeLoadFailure(path.c_str(), status, why, text);
+        if (status == ModelFileStatus::ReadFailed) {
             // The 3DS reader's words stay; the cause comes on a line of its own.
             EXPECT_STREQ(text.headline, "Not an 3ds file or read error.");
             EXPECT_EQ(text.detail, path + ": " + c.says);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ class PngSequence : public ::testing::Test {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(writer.addFrame(pixels.data(), error, sizeof error)) << error;
     }
+    // The names a listing shows: the staging folder is hidden.
+    std::vector<std::string> visibleEntries() const {
+        std::vector<std::string> names = folder.entries();
+        std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
+        return names;
+    }
+    std::string bytesOf(const std::string& name) const {
+        std::ifstream in(folder.path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     TempFolder folder;
     ClipSettings settings;
@@ -91,27 +102,63 @@ class PngSequence : public ::testing::Test {
     char error[256] = "";
 };
 
-TEST_F(PngSequence, FinishedFramesStayAndAbandonedOnesGo) {
+// The frames replace older ones only when the whole sequence is there: an abandoned run
+// leaves every older frame as it was, and nothing of its own.
+TEST_F(PngSequence, FramesReplaceOlderOnesOnlyWhenTheSequenceIsFinished) {
+    const std::vector<std::string> three = {"f_01.png", "f_02.png", "f_03.png"};
     {
         PngSequenceWriter writer;
         ASSERT_TRUE(writer.open(pattern.c_str(), settings, error, sizeof error)) << error;
         writeFrames(writer, 3);
-        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"f_01.png", "f_02.png", "f_03.png"}));
-        ASSERT_TRUE(writer.finish(error, sizeof error));
+        EXPECT_EQ(visibleEntries(), std::vector<std::string>{});
+        ASSERT_TRUE(writer.finish(error, sizeof error)) << error;
         writer.abandon();  // too late: the sequence is finished
         EXPECT_EQ(writer.width(), 5);
         EXPECT_EQ(writer.height(), 3);
     }
-    EXPECT_EQ(folder.entries().size(), 3u);
-    fs::remove_all(folder.path);
-    fs::create_directory(folder.path);
+    EXPECT_EQ(folder.entries(), three);
+    std::vector<std::string> older;
+    for (const std::string& name : three) older.push_back(bytesOf(name));
+
+    pixels.assign(pixels.size(), 0x00ABCDEF);
     {
         PngSequenceWriter writer;
         ASSERT_TRUE(writer.open(pattern.c_str(), settings, error, sizeof error)) << error;
-        writeFrames(writer, 2);
+        writeFrames(writer, 4);
         // Destroyed unfinished, as on an error or an interrupt.
     }
-    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_EQ(folder.entries(), three);
+    for (std::size_t i = 0; i < three.size(); ++i) EXPECT_EQ(bytesOf(three[i]), older[i]);
+
+    // Finished, the new frames replace all three and add the fourth.
+    PngSequenceWriter writer;
+    ASSERT_TRUE(writer.open(pattern.c_str(), settings, error, sizeof error)) << error;
+    writeFrames(writer, 4);
+    ASSERT_TRUE(writer.finish(error, sizeof error)) << error;
+    EXPECT_EQ(folder.entries().size(), 4u);
+    EXPECT_NE(bytesOf("f_01.png"), older[0]);
+}
+
+// A frame whose place is taken by a folder once it was written fails the finish, and every
+// frame placed before it goes back to what it was.
+TEST_F(PngSequence, AFinishThatFailsPutsEveryOlderFrameBack) {
+    {
+        PngSequenceWriter writer;
+        ASSERT_TRUE(writer.open(pattern.c_str(), settings, error, sizeof error)) << error;
+        writeFrames(writer, 1);
+        ASSERT_TRUE(writer.finish(error, sizeof error)) << error;
+    }
+    const std::string older = bytesOf("f_01.png");
+    pixels.assign(pixels.size(), 0x00ABCDEF);
+    PngSequenceWriter writer;
+    ASSERT_TRUE(writer.open(pattern.c_str(), settings, error, sizeof error)) << error;
+    writeFrames(writer, 3);
+    fs::create_directory(folder.path / "f_02.png");
+    EXPECT_FALSE(writer.finish(error, sizeof error));
+    EXPECT_NE(std::string(error).find("f_02.png: Is a directory"), std::string::npos) << error;
+    EXPECT_EQ(bytesOf("f_01.png"), older);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"f_01.png", "f_02.png"}));
+    EXPECT_TRUE(fs::is_directory(folder.path / "f_02.png"));
 }
 
 TEST_F(PngSequence, AScaleIsRefused) {

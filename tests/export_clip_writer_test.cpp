@@ -64,7 +64,9 @@ TEST_F(ClipWriterFiles, AbandonedPngSequenceRemovesItsFrames) {
     ClipWriter clip;
     ASSERT_TRUE(clip.open((dir / "f_%02d.png").c_str(), settings, error, sizeof error));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(clip.addFrame(pixels.data(), error, sizeof error));
-    EXPECT_EQ(entries().size(), 3u);
+    // The frames wait in the hidden staging folder.
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_TRUE(entries()[0].starts_with(".quintarra-")) << entries()[0];
     clip.abandon();
     EXPECT_TRUE(entries().empty());
 }
@@ -146,7 +148,8 @@ TEST_F(ClipWriterFiles, AfterAFailedFrameOnlyAbandonIsLeft) {
     EXPECT_STREQ(error, "the clip has failed");
     EXPECT_FALSE(clip.finish(error, sizeof error));
     EXPECT_STREQ(error, "the clip has failed");
-    EXPECT_EQ(entries(), std::vector<std::string>{"f_1.png"});
+    ASSERT_EQ(entries().size(), 1u);  // the staging folder with frame 1
+    EXPECT_TRUE(entries()[0].starts_with(".quintarra-")) << entries()[0];
     clip.abandon();
     EXPECT_TRUE(entries().empty());
 }

@@ -143,16 +143,19 @@ int snapshot(const std::string& shot, const std::string& frame, std::string& pri
     return code;
 }
 
-TEST_F(PngFile, ASnapshotThatCannotBeWrittenSaysWhyAndWritesTheOtherImage) {
-    const std::string shot = (dir / "missing" / "shot.png").string();
-    const std::string frame = (dir / "frame.png").string();
+// Either image's file failing leaves both paths as they were: the failure is found before
+// the frames are drawn, so neither image is written.
+TEST_F(PngFile, ASnapshotThatCannotBeWrittenSaysWhyAndWritesNeitherImage) {
+    std::ofstream(dir / "shot.png") << "older";
+    const std::string shot = (dir / "shot.png").string();
+    const std::string frame = (dir / "missing" / "frame.png").string();
     std::string printed;
     EXPECT_EQ(snapshot(shot, frame, printed), 1);
-    EXPECT_NE(printed.find("cannot write " + shot + ": No such file or directory"),
+    EXPECT_NE(printed.find("cannot write " + frame + ": No such file or directory"),
               std::string::npos)
         << printed;
-    EXPECT_TRUE(readPng(frame).ok);
-    EXPECT_EQ(entries(), std::vector<std::string>{"frame.png"});
+    EXPECT_EQ(entries(), std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(contents(dir / "shot.png"), "older");
 }
 
 // A write cut short (here by the file size limit, as a full disk would) leaves neither a

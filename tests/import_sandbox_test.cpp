@@ -1,6 +1,9 @@
 // The sandbox runs a job in a child and reports how it ended: every way a job can go wrong
 // ends as its status within the limits, and the test process goes on.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -135,4 +138,50 @@ TEST(Sandbox, TheJobChangesNothingInTheCaller) {
         tightLimits());
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(value, 1);
+}
+
+namespace {
+
+// In a process of its own that takes in orphans: starts a parent that runs a job which
+// never ends, kills that parent once the job runs, and waits up to a second for the job's
+// process to end too. Exits 0 when it did, 1 when it lived on.
+[[noreturn]] void killParentAndWatchItsChild() {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int started[2];
+    if (pipe(started) != 0) _exit(2);
+    const pid_t parent = fork();
+    if (parent == 0) {
+        runSandboxed(
+            [&](int) {
+                const pid_t self = getpid();
+                if (write(started[1], &self, sizeof self) != sizeof self) return 1;
+                for (;;) pause();
+            },
+            SandboxLimits{});
+        _exit(0);
+    }
+    pid_t child = 0;
+    if (read(started[0], &child, sizeof child) != sizeof child) _exit(2);
+    kill(parent, SIGKILL);
+    waitpid(parent, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, nullptr, WNOHANG) == child) _exit(0);
+        usleep(5000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    _exit(1);
+}
+
+}  // namespace
+
+TEST(Sandbox, TheChildEndsWithAKilledParent) {
+    const pid_t watcher = fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) killParentAndWatchItsChild();
+    int status = 0;
+    ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the job's process outlived its parent by a second";
 }
