@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pipeline/view_turn.h"
 #include "platform/platform.h"
 
 enum class RunMode : uint8_t { Demo, Snapshot, Record, Info, Bench, Thumbnail, Help, Version };
@@ -30,6 +31,11 @@ struct CommandLine {
     int frames = 0;                    // --frames N; 0 means the mode's default
     bool grid = false;                 // --grid: the grid view from the start
     int seed = -1;                     // --seed S; -1 when not given
+    int technique = -1;                // --technique N|WORD; -1 when not given
+    Spin spin = Spin::Tumble;          // --spin
+    UpAxis up = kDefaultUpAxis;        // --up AXIS
+    bool fitView = false;              // --view fit
+    bool noWatch = false;              // --no-watch: the shown file is not read again
     int eventCount = 0;                // --keys LIST, in order
     platform::Event events[kMaxScriptedEvents];
 };

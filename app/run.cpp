@@ -6,11 +6,13 @@
 #include <iterator>
 
 #include "app/commands.h"
+#include "app/file_watch.h"
 #include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/screenshot.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "app/title_notice.h"
 #include "export/output_file.h"
@@ -114,11 +116,18 @@ void exitApplication(int code) {
     std::exit(code);
 }
 
-void runFrameLoop() {
+void runFrameLoop(bool watchModel) {
     for (;;) {
         frameStep();
         expireTitleNotice();
         platform::sleepMs(2);
+        // The shown file read again, once it is written and quiet, takes the place of this
+        // frame's event, as a command would.
+        if (watchModel && watchModelFile(modelFilePath()) &&
+            watchedFileSettled(platform::ticksMs())) {
+            reloadShownModel();
+            continue;
+        }
         // At most one event per frame; the others wait for later frames.
         platform::Event event;
         if (!platform::pollEvent(event)) continue;
@@ -162,8 +171,9 @@ void runDemo(const CommandLine& commandLine) {
         exitApplication(0);
     }
     setGridFileName(model);
+    applyViewOptions(commandLine);
     prepareScene();
-    runFrameLoop();
+    runFrameLoop(!commandLine.noWatch);
 }
 
 int runSnapshot(const CommandLine& commandLine) {

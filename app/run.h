@@ -12,7 +12,9 @@ int runSnapshot(const CommandLine& commandLine);
 // Prints what the model holds. Returns the exit code.
 int runInfo(const CommandLine& commandLine);
 
-// Renders, presents, sleeps 2 ms and handles at most one event, until a quit.
-[[noreturn]] void runFrameLoop();
+// Renders, presents, sleeps 2 ms and handles at most one event, until a quit. With
+// `watchModel`, the shown model file is read again once it changed on disk and has been
+// quiet for a while (app/file_watch.h), in the place of that frame's event.
+[[noreturn]] void runFrameLoop(bool watchModel);
 // Releases the window and ends the process with `code`.
 [[noreturn]] void exitApplication(int code);

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/stopwatch.h"
 #include "app/title_notice.h"
+#include "app/view.h"
 #include "pipeline/frame.h"
 #include "platform/platform.h"
 #include "scene/prepare.h"
@@ -47,6 +48,7 @@ void prepareScene() {
     timings.uvMs = step.lapMs();
     makeStripeTexture();
     timings.textureMs = step.lapMs();
+    if (s.fitAtStart) fitView();
 }
 
 const StartupTimings& startupTimings() {
@@ -86,7 +88,15 @@ bool startHeadless(const CommandLine& commandLine) {
     return true;
 }
 
+void applyViewOptions(const CommandLine& commandLine) {
+    if (commandLine.technique >= 0) setRenderMode(RenderMode(commandLine.technique));
+    setSpin(commandLine.spin);
+    setUpAxis(commandLine.up);
+    setFitAtStart(commandLine.fitView);
+}
+
 void prepareScriptedScene(const CommandLine& commandLine) {
+    applyViewOptions(commandLine);
     prepareScene();
     if (commandLine.seed >= 0) useFixedSeeds(uint16_t(commandLine.seed));
     showGrid(commandLine.grid);

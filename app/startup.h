@@ -15,7 +15,8 @@ struct StartupTimings {
 // normalised, the highlight map then the diffuse map, the height map (from noise or the
 // texture's brightness, as the settings say; from noise at start, from the generator as it
 // stands, which is its start state until the first Tab), the texture coordinates (planar
-// or spherical, as the settings say), the stripe texture. The fill's warnings go to stderr.
+// or spherical, as the settings say), the stripe texture; then, when the view starts
+// fitted, the zoom that fits the model (fitView). The fill's warnings go to stderr.
 void prepareScene();
 // The steps of the last prepareScene; all 0 before.
 const StartupTimings& startupTimings();
@@ -30,5 +31,8 @@ bool readModelOrSay(const CommandLine& commandLine);
 // The headless window and the command line's model read into memory. On failure says why
 // on stderr, with nothing left open, and returns false (exit code 1).
 bool startHeadless(const CommandLine& commandLine);
+// What the command line sets of the start: --technique, --spin, --up and --view, before
+// the scene is prepared (a fitted view is fitted to the prepared mesh).
+void applyViewOptions(const CommandLine& commandLine);
 // The scene prepared, the fixed seed taken and the scripted events applied, in that order.
 void prepareScriptedScene(const CommandLine& commandLine);
