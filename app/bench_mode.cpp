@@ -7,7 +7,6 @@
 #include "app/frame_step.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
-#include "app/run.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/stopwatch.h"

@@ -1,37 +1,53 @@
 #include "app/cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 
-#include "app/testing.h"
+#include "pipeline/render_mode.h"
 
 using platform::Event;
 using platform::EventType;
 using platform::Key;
+using platform::MouseButton;
 
 const char kUsageHint[] = "Try 'quintarra --help'.";
 
 const char kUsage[] =
-    "usage: quintarra [--fit | --full] [MODEL]\n"
+    "usage: quintarra [--fit | --full] [START] [--no-watch] [MODEL]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit | --full] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit | --full] [START] [MODEL]\n"
     "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit | --full] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit | --full] [START] [MODEL]\n"
     "       quintarra --info [--fit | --full] MODEL\n"
-    "       quintarra --bench [--frames N] [--keys LIST] [--fit | --full] [MODEL]\n"
-    "       quintarra --thumbnail [--fit] MODEL OUT.png SIZE\n"
+    "       quintarra --bench [--frames N] [--keys LIST] [--fit | --full] [--spin SPIN]\n"
+    "                 [--up AXIS] [--view V] [MODEL]\n"
+    "       quintarra --thumbnail [--fit] [--technique T] [--spin SPIN] [--up AXIS]\n"
+    "                 MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (shown whole, up to\n"
     "       4,194,304 vertices and faces). A .3ds file is read up to 8,333 vertices and\n"
     "       faces; --full reads it whole too. --fit fits a model larger than 8,333 into\n"
     "       that, in any format. Without MODEL the window asks for one in the open dialog.\n"
+    "START: [--technique T] [--spin SPIN] [--up AXIS] [--view V], how the frames start:\n"
+    "  --technique T  0..13, or points flat gouraud env bump texture texgouraud doubletex\n"
+    "                 bumptex lines flatfloat envlines texlines plainlines (default 11)\n"
+    "  --spin SPIN    tumble (default), turntable (about the up axis, one turn in 256\n"
+    "                 frames) or still\n"
+    "  --up AXIS      the model file's axis that points up: +Y, +Z, -Y, -Z (the default,\n"
+    "                 the file as it lies), +X or -X; Z is up in 3DS files, Y in glTF and OBJ\n"
+    "  --view V       start (the default zoom) or fit (the model fills the frame's height\n"
+    "                 with a margin, whatever its turn)\n"
+    "--no-watch: the window does not read the shown file again when it changes on disk\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
-    "      F6 F7 F8 Plus Minus Up, and Press@X:Y Move@X:Y Release@X:Y (window coordinates)\n"
+    "      F6 F7 F8 Plus Minus Up S U R V I Left Right (M and L do nothing yet),\n"
+    "      Press@X:Y Move@X:Y Release@X:Y (left button), RightPress@X:Y RightRelease@X:Y,\n"
+    "      and Wheel@X:Y:N (N notches, negative away from the user), in window coordinates\n"
     "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
     "      after that many frames, or the window image with --window, at F frames per second\n"
     "      (default 60). OUT.mp4 (H.264) and OUT.webm (VP9) are 4:2:0 video: the 675 rows\n"
@@ -55,9 +71,19 @@ const char kUsage[] =
     "  F12           save the window image as quintarra-YYYYMMDD-HHMMSS.png in the Pictures\n"
     "                folder (the home folder when there is none)\n"
     "  Tab           three new random lights\n"
-    "  mouse         with the lathe shown, drag its red control points or cyan axis points\n"
+    "  S             spin: tumble, turntable, still\n"
+    "  U             up axis: +Y, +Z, -Y, -Z, +X, -X\n"
+    "  R             the start view again: no turn or pan, the start zoom (the spin goes on)\n"
+    "  V             fit: the zoom at which no turn takes the model out of the frame\n"
+    "  I             overlay: the file, its vertices and faces, the technique, the frame\n"
+    "                time and frames per second, the spin, the up axis, the zoom\n"
+    "  Left, Right   the previous / next model file in the shown file's folder\n"
+    "  mouse         left drag: turn the model with the pointer (with the lathe shown, a\n"
+    "                drag from the side panel moves its red control points or cyan axis\n"
+    "                points); right or middle drag: pan; wheel: zoom about the pointer\n"
     "  drop a file   open it as the model\n"
-    "  Escape        quit\n";
+    "  Escape        quit\n"
+    "The shown model file is read again when it changes on disk (not with --no-watch).\n";
 
 namespace {
 
@@ -70,6 +96,9 @@ constexpr ModeSet kScripted =
     only(RunMode::Snapshot) | only(RunMode::Record) | only(RunMode::Bench);
 constexpr ModeSet kWithModel =
     kScripted | only(RunMode::Demo) | only(RunMode::Info) | only(RunMode::Thumbnail);
+// The modes that draw the model, and those that start in one technique.
+constexpr ModeSet kDrawing = kScripted | only(RunMode::Demo) | only(RunMode::Thumbnail);
+constexpr ModeSet kOneTechnique = kDrawing & ModeSet(~only(RunMode::Bench));
 
 enum class Value : uint8_t {
     None,      // a flag
@@ -99,6 +128,11 @@ struct Option {
     double lo = 0, hi = 0;
     ValueParser parser = nullptr;
 };
+
+bool parseTechnique(const char* text, CommandLine& out, char* error, std::size_t errorSize);
+bool parseSpin(const char* text, CommandLine& out, char* error, std::size_t errorSize);
+bool parseUpAxis(const char* text, CommandLine& out, char* error, std::size_t errorSize);
+bool parseView(const char* text, CommandLine& out, char* error, std::size_t errorSize);
 
 // Every option, as the usage writes it; adding one is a row here and its field.
 // clang-format off
@@ -131,6 +165,15 @@ constexpr Option kOptions[] = {
     {.name = "--grid", .modes = only(RunMode::Snapshot) | only(RunMode::Record),
      .flag = &CommandLine::grid},
     {.name = "--fit", .modes = kWithModel, .flag = &CommandLine::fit},
+    {.name = "--technique", .value = Value::Custom, .valueName = "T",
+     .modes = kOneTechnique, .parser = parseTechnique},
+    {.name = "--spin", .value = Value::Custom, .valueName = "SPIN",
+     .modes = kDrawing, .parser = parseSpin},
+    {.name = "--up", .value = Value::Custom, .valueName = "AXIS", .modes = kDrawing,
+     .parser = parseUpAxis},
+    {.name = "--view", .value = Value::Custom, .valueName = "V",
+     .modes = kDrawing & ModeSet(~only(RunMode::Thumbnail)), .parser = parseView},
+    {.name = "--no-watch", .modes = only(RunMode::Demo), .flag = &CommandLine::noWatch},
     {.name = "--full", .modes = kWithModel, .flag = &CommandLine::full},
 };
 // clang-format on
@@ -171,19 +214,34 @@ constexpr KeyName kKeyNames[] = {
     {"Plus", Key::KeypadPlus},
     {"Minus", Key::KeypadMinus},
     {"Up", Key::Up},
+    {"S", Key::S},
+    {"U", Key::U},
+    {"R", Key::R},
+    {"V", Key::V},
+    {"I", Key::I},
+    {"M", Key::M},
+    {"L", Key::L},
+    {"Left", Key::Left},
+    {"Right", Key::Right},
 };
 // clang-format on
 
 struct MouseName {
     std::string_view prefix;
     EventType type;
+    MouseButton button;
 };
 
 constexpr MouseName kMouseNames[] = {
-    {"Press@", EventType::ButtonDown},
-    {"Move@", EventType::MouseMove},
-    {"Release@", EventType::ButtonUp},
+    {"Press@", EventType::ButtonDown, MouseButton::Left},
+    {"Move@", EventType::MouseMove, MouseButton::Left},
+    {"Release@", EventType::ButtonUp, MouseButton::Left},
+    {"RightPress@", EventType::ButtonDown, MouseButton::Right},
+    {"RightRelease@", EventType::ButtonUp, MouseButton::Right},
+    {"Wheel@", EventType::Wheel, MouseButton::Left},
 };
+// A scripted wheel turns at most this many notches either way.
+constexpr long kMaxScriptedNotches = 100;
 
 bool isDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -213,10 +271,10 @@ bool parseFraction(std::string_view text, double lo, double hi, double& value) {
         (point != std::string_view::npos && fraction.empty())) {
         return false;
     }
-    double v = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, v, std::chars_format::fixed);
-    if (failure != std::errc() || stop != end || !(v >= lo && v <= hi)) return false;
+    // Digits and a point: strtod reads the point so in the C locale, which is the one the
+    // program keeps (it never calls setlocale, and tells GTK not to).
+    const double v = std::strtod(std::string(text).c_str(), nullptr);
+    if (!(v >= lo && v <= hi)) return false;
     value = v;
     return true;
 }
@@ -240,16 +298,100 @@ bool parseEvent(std::string_view item, Event& event) {
         if (!item.starts_with(m.prefix)) continue;
         std::string_view at = item.substr(m.prefix.size());
         std::size_t colon = at.find(':');
-        long x, y;
+        // The wheel's notches after a second colon: a sign for those away from the user.
+        std::string_view notches;
+        if (m.type == EventType::Wheel && colon != std::string_view::npos) {
+            const std::size_t second = at.find(':', colon + 1);
+            if (second == std::string_view::npos) return false;
+            notches = at.substr(second + 1);
+            at = at.substr(0, second);
+        }
+        long x, y, n = 0;
         if (colon == std::string_view::npos ||
             !parseWhole(at.substr(0, colon), 0, platform::kWindowWidth - 1, x) ||
             !parseWhole(at.substr(colon + 1), 0, platform::kWindowHeight - 1, y)) {
             return false;
         }
+        if (m.type == EventType::Wheel) {
+            const bool away = notches.starts_with('-');
+            if (!parseWhole(notches.substr(away ? 1 : 0), 1, kMaxScriptedNotches, n)) return false;
+            if (away) n = -n;
+        }
         event = {m.type, Key::Other, int32_t(x), int32_t(y)};
+        event.button = m.button;
+        event.notches = int32_t(n);
         return true;
     }
     return false;
+}
+
+// "points, flat, ..., plainlines" into `out`.
+void techniqueWords(char* out, std::size_t size) {
+    std::size_t used = 0;
+    out[0] = '\0';
+    for (const RenderModeInfo& m : kRenderModes) {
+        const int n = std::snprintf(out + used, size - used, "%s%s", used ? ", " : "", m.benchWord);
+        if (n < 0 || std::size_t(n) >= size - used) return;
+        used += std::size_t(n);
+    }
+}
+
+bool parseTechnique(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    long number = 0;
+    if (parseWhole(text, 0, kRenderModeCount - 1, number)) {
+        out.technique = int(number);
+        return true;
+    }
+    for (const RenderModeInfo& m : kRenderModes) {
+        if (std::string_view(text) == m.benchWord) {
+            out.technique = int(&m - kRenderModes);
+            return true;
+        }
+    }
+    char words[200];
+    techniqueWords(words, sizeof words);
+    return say(error, errorSize, "'%s' is neither 0 to %d nor one of %s", text,
+               kRenderModeCount - 1, words);
+}
+
+bool parseSpin(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    for (int i = 0; i < kSpinCount; ++i) {
+        if (std::string_view(text) == spinName(Spin(i))) {
+            out.spin = Spin(i);
+            return true;
+        }
+    }
+    return say(error, errorSize, "'%s' is not tumble, turntable or still", text);
+}
+
+// +X, -X, +Y, -Y, +Z, -Z; X, Y and Z alone are the + axes. Either case.
+bool parseUpAxis(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    std::string_view axis(text);
+    char sign = '+';
+    if (axis.size() == 2 && (axis[0] == '+' || axis[0] == '-')) {
+        sign = axis[0];
+        axis.remove_prefix(1);
+    }
+    if (axis.size() == 1) {
+        const char letter = char(axis[0] & ~0x20);  // to upper case
+        for (int i = 0; i < kUpAxisCount; ++i) {
+            const char* name = upAxisName(UpAxis(i));
+            if (name[0] == sign && name[1] == letter) {
+                out.up = UpAxis(i);
+                return true;
+            }
+        }
+    }
+    return say(error, errorSize, "'%s' is not an axis (+X, -X, +Y, -Y, +Z or -Z)", text);
+}
+
+bool parseView(const char* text, CommandLine& out, char* error, std::size_t errorSize) {
+    const std::string_view view(text);
+    if (view == "start" || view == "fit") {
+        out.fitView = view == "fit";
+        return true;
+    }
+    return say(error, errorSize, "'%s' is not start or fit", text);
 }
 
 const Option* findOption(std::string_view name) {

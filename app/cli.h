@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pipeline/view_turn.h"
 #include "platform/platform.h"
 
 enum class RunMode : uint8_t { Demo, Snapshot, Record, Info, Bench, Thumbnail, Help, Version };
@@ -31,6 +32,11 @@ struct CommandLine {
     int frames = 0;                    // --frames N; 0 means the mode's default
     bool grid = false;                 // --grid: the grid view from the start
     int seed = -1;                     // --seed S; -1 when not given
+    int technique = -1;                // --technique N|WORD; -1 when not given
+    Spin spin = Spin::Tumble;          // --spin
+    UpAxis up = kDefaultUpAxis;        // --up AXIS
+    bool fitView = false;              // --view fit
+    bool noWatch = false;              // --no-watch: the shown file is not read again
     int eventCount = 0;                // --keys LIST, in order
     platform::Event events[kMaxScriptedEvents];
 };
@@ -40,6 +46,11 @@ struct CommandLine {
 // kUsageHint and exits 2.
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, char* error,
                       std::size_t errorSize);
+
+// Appends the events of a comma-separated LIST: key names (Space Tab F1 .. F8 Plus Minus
+// Up) and mouse events Press@X:Y, Move@X:Y, Release@X:Y in client coordinates, which
+// must lie inside the 1200 x 705 window. What --keys does with its value.
+bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t errorSize);
 
 // Prints "quintarra: LINE" and kUsageHint on stderr: what every usage error shows.
 void printUsageError(const char* line);

@@ -1,14 +1,19 @@
 #include "app/commands.h"
 
-#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/layout.h"
 #include "app/model_file.h"
+#include "app/model_folder.h"
+#include "app/overlay.h"
 #include "app/settings.h"
 #include "app/title_notice.h"
+#include "app/view.h"
 #include "lathe/bezier.h"
 #include "lathe/lathe.h"
 #include "lathe/panel.h"
@@ -27,17 +32,8 @@ using platform::Key;
 
 namespace {
 
-// Zoom factors, each product rounded to float.
-constexpr float kZoomIn = 1.2f;   // 0x3F99999A
-constexpr float kZoomOut = 0.8f;  // 0x3F4CCCCD
-
-// A zoom step whose product is no longer a finite normal float is refused: below the
-// normals the scale loses precision until F3 cannot lift it again, and infinity cannot be
-// scaled back down, so either would be a zoom the user could not undo.
-void zoom(float factor) {
-    const float zoomed = viewSettings().frame.scale * factor;
-    if (std::isnormal(zoomed)) setScale(zoomed);
-}
+// Room for a path in the lines the title shows.
+constexpr int kPathCapacity = 4096;
 
 struct CommandState {
     // The panel point being dragged.
@@ -111,11 +107,26 @@ void handleViewKey(Key key) {
             break;
         case Key::F3:
         case Key::KeypadPlus:
-            zoom(kZoomIn);
+            zoomBy(kZoomIn);
             break;
         case Key::F4:
         case Key::KeypadMinus:
-            zoom(kZoomOut);
+            zoomBy(kZoomOut);
+            break;
+        case Key::S:
+            cycleSpin();
+            break;
+        case Key::U:
+            cycleUpAxis();
+            break;
+        case Key::R:
+            resetView();
+            break;
+        case Key::V:
+            fitView();
+            break;
+        case Key::I:
+            toggleOverlay();
             break;
         default:
             break;
@@ -147,6 +158,10 @@ void handleSceneKey(Key key) {
             setHeightFromTexture(!heightFromTexture);
             makeHeightMap(!heightFromTexture);
             break;
+        case Key::Left:
+        case Key::Right:
+            openNeighbourModel(key == Key::Left ? -1 : 1);
+            break;
         case Key::F7: {
             const bool wireframe = s.wireframeTexture == 0;
             setWireframeTexture(wireframe);
@@ -163,38 +178,81 @@ void handleSceneKey(Key key) {
     }
 }
 
+namespace {
+
+bool overPanel(const Event& e) {
+    const int px = e.x - kPanelLeft, py = e.y - kPanelTop;
+    return px >= 0 && py >= 0 && px < kPanelSize && py < kPanelSize;
+}
+
+// The press on the side panel: the point whose marker is under the pointer is picked up.
+// A press on no marker picks nothing and leaves a drag that is going on as it is.
+void pressPanel(const Event& e) {
+    const uint8_t id =
+        uint8_t(sidePanel()[(e.y - kPanelTop) * kPanelSize + (e.x - kPanelLeft)] >> 24);
+    if (id == kNoMarker) return;
+    commands.dragActive = true;
+    commands.selectedMarker = id;
+}
+
+void dragPanelPoint(const Event& e) {
+    // A captured pointer can report positions beyond the window; those would put the
+    // point outside the panel, so they are ignored like those left or above it.
+    if (!commands.dragActive || !insideWindow(e)) return;
+    if (e.x < kPanelLeft || e.y < kPanelTop) return;
+    setPanelPoint(commands.selectedMarker,
+                  packPanelPoint(int16_t(e.x - kPanelLeft), int16_t(e.y - kPanelTop)));
+    rebuildLathe(viewSettings().sphericalUV != 0);
+}
+
+}  // namespace
+
 void handleMouse(const Event& e) {
     // The panel's points belong to the lathe: while another source is shown the panel is
-    // hidden, so a press or movement there must not rebuild the mesh as a lathe. A release
-    // still ends a drag, wherever it comes from.
+    // hidden, so a press or movement there turns the model like anywhere else instead of
+    // rebuilding the mesh as a lathe. A release still ends a drag, wherever it comes from.
     const bool latheShown = viewSettings().objectSource == ObjectSource::Lathe;
     switch (e.type) {
-        case EventType::ButtonDown: {
-            if (!latheShown) return;
-            int px = e.x - kPanelLeft, py = e.y - kPanelTop;
-            if (px < 0 || py < 0 || px >= kPanelSize || py >= kPanelSize) return;
-            uint8_t id = uint8_t(sidePanel()[py * kPanelSize + px] >> 24);
-            if (id == kNoMarker) return;
-            commands.dragActive = true;
-            commands.selectedMarker = id;
+        case EventType::ButtonDown:
+            if (e.button == platform::MouseButton::Left && latheShown && overPanel(e)) {
+                pressPanel(e);
+            } else {
+                startViewDrag(e.button, e.x, e.y);
+            }
             return;
-        }
         case EventType::MouseMove:
-            // A captured pointer can report positions beyond the window; those would put
-            // the point outside the panel, so they are ignored like those left or above it.
-            if (!latheShown || !commands.dragActive || !insideWindow(e)) return;
-            if (e.x < kPanelLeft || e.y < kPanelTop) return;
-            setPanelPoint(commands.selectedMarker,
-                          packPanelPoint(int16_t(e.x - kPanelLeft), int16_t(e.y - kPanelTop)));
-            rebuildLathe(viewSettings().sphericalUV != 0);
+            if (latheShown) dragPanelPoint(e);
+            moveViewDrag(e.x, e.y);
             return;
         case EventType::ButtonUp:
-            commands.dragActive = false;
+            if (e.button == platform::MouseButton::Left) commands.dragActive = false;
+            endViewDrag(e.button);
+            return;
+        case EventType::Wheel:
+            wheelZoom(e.x, e.y, e.notches);
             return;
         default:
             return;
     }
 }
+
+namespace {
+
+// The model just loaded from `path`, shown as the file source with the technique and the
+// view as they are.
+void showLoadedModel(const char* path) {
+    setGridFileName(path);  // the grid's facts tile names the file shown
+    setObjectSource(ObjectSource::FileModel);
+    rebuildObjectSource(ObjectSource::FileModel, viewSettings().sphericalUV != 0);
+    printModelFileWarnings(stderr);
+}
+
+void sayInTitle(const char* line) {
+    std::fprintf(stderr, "quintarra: %s\n", line);
+    showTitleNotice(line, kFailureNoticeMs);
+}
+
+}  // namespace
 
 void openDroppedModel(const char* path) {
     if (path == nullptr) path = "";  // names no file
@@ -204,10 +262,59 @@ void openDroppedModel(const char* path) {
         noticeLoadFailure(path, status, why);
         return;
     }
-    setGridFileName(path);  // the grid's facts tile names the file shown
-    setObjectSource(ObjectSource::FileModel);
-    rebuildObjectSource(ObjectSource::FileModel, viewSettings().sphericalUV != 0);
-    printModelFileWarnings(stderr);
+    showLoadedModel(path);
+    setTitleSubject("");  // a file from anywhere: no place in a folder to tell
+}
+
+void openNeighbourModel(int step) {
+    namespace fs = std::filesystem;
+    const fs::path shown = modelFilePath();
+    if (shown.empty()) {
+        sayInTitle("no model file is shown, so there is no folder to step through");
+        return;
+    }
+    const fs::path folder = shown.parent_path();
+    const std::vector<std::string> names = modelFilesIn(folder.string());
+    if (names.empty()) {
+        char line[kPathCapacity + 64];
+        std::snprintf(line, sizeof line, "no model files in %s",
+                      folder.empty() ? "." : folder.c_str());
+        sayInTitle(line);
+        return;
+    }
+    for (int i : stepOrder(names, shown.filename().string(), step)) {
+        const std::string path = (folder / names[std::size_t(i)]).string();
+        ModelLoadFailure why;
+        const ModelFileStatus status = loadAnotherModelFile(path.c_str(), &why);
+        if (status != ModelFileStatus::Ok) {
+            noticeLoadFailure(path.c_str(), status, why);  // skipped
+            continue;
+        }
+        showLoadedModel(path.c_str());
+        char subject[kPathCapacity + 32];
+        std::snprintf(subject, sizeof subject, "%s (%d/%d)", names[std::size_t(i)].c_str(), i + 1,
+                      int(names.size()));
+        setTitleSubject(subject);
+        return;
+    }
+}
+
+void reloadShownModel() {
+    const std::string path = modelFilePath();
+    if (path.empty()) return;
+    ModelLoadFailure why;
+    const ModelFileStatus status = loadAnotherModelFile(path.c_str(), &why);
+    if (status != ModelFileStatus::Ok) {
+        // The model read before stays: a file caught half written shows again once whole.
+        noticeLoadFailure(path.c_str(), status, why);
+        return;
+    }
+    // The source shown stays; the file source holds the new model either way.
+    const ObjectSource source = viewSettings().objectSource;
+    if (source == ObjectSource::FileModel) {
+        rebuildObjectSource(source, viewSettings().sphericalUV != 0);
+        printModelFileWarnings(stderr);
+    }
 }
 
 EventResult handleEvent(const Event& e) {
@@ -223,6 +330,7 @@ EventResult handleEvent(const Event& e) {
         case EventType::ButtonDown:
         case EventType::ButtonUp:
         case EventType::MouseMove:
+        case EventType::Wheel:
             handleMouse(e);
             return EventResult::Continue;
         case EventType::Drop:

@@ -1,10 +1,13 @@
 #include "app/frame_step.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "app/grid.h"
 #include "app/layout.h"
+#include "app/overlay.h"
+#include "app/stopwatch.h"
 #include "app/testing.h"
 #include "lathe/panel.h"
 #include "platform/platform.h"
@@ -93,6 +96,12 @@ void clearAroundTiles(int gridWidth) {
     }
 }
 
+// Milliseconds on the steady clock, for the overlay's frames per second.
+double frameClockMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 void printModeName(RenderMode mode) {
@@ -145,6 +154,7 @@ void presentCurrent(const ViewSettings& settings) {
     } else {
         presentFrame(settings.frame.mode);
     }
+    drawOverlay(settings);
     platform::showWindowImage();
 }
 
@@ -153,11 +163,13 @@ void blankStrip() {
 }
 
 void frameStep() {
+    Stopwatch draw;
     if (gridShown()) {
         renderGrid(viewSettings());
     } else {
         renderFrame(viewSettings().frame);
     }
+    noteFrameTimes(draw.milliseconds(), frameClockMs());
     advanceFrameCounter();
     presentCurrent(viewSettings());
 }

@@ -15,7 +15,7 @@ constexpr uint32_t kGridOutlineColour = 0x00FFD000;
 void frameStep();
 
 // The grid while it is shown, else presentLathe while the lathe is the source,
-// presentFrame otherwise; then onto the screen.
+// presentFrame otherwise; then the overlay while it is shown, and onto the screen.
 void presentCurrent(const ViewSettings& settings);
 // The frame stretched over kFrameView (its lowest 30 rows fall outside the window), then
 // the mode name.

@@ -9,7 +9,7 @@
 #include "app/layout.h"
 #include "app/testing.h"
 #include "export/area_scale.h"
-#include "export/thumbnail.h"
+#include "export/drawn_box.h"
 #include "pipeline/frame.h"
 #include "raster/raster.h"
 

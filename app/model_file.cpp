@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "app/stopwatch.h"
@@ -24,6 +25,7 @@ enum class SourceKind : uint8_t {
 };
 
 struct ModelFile {
+    std::string path;  // as it was loaded
     SourceKind kind = SourceKind::ReaderBytes;
     bool imported = false;
     std::vector<Float3> vertices;
@@ -299,9 +301,24 @@ ModelFileStatus loadModelFile(const char* path, const ModelFileOptions& chosen,
     }
     if (failure) *failure = why;
     if (status != ModelFileStatus::Ok) return status;
+    file.path = path;
     state.current = std::move(file);
     state.timings = t;
     return status;
+}
+
+const char* modelFilePath() {
+    return state.current.path.c_str();
+}
+
+ModelFileCounts modelFileCounts() {
+    const ModelFile& file = state.current;
+    if (file.kind == SourceKind::ReaderBytes) {
+        const ParseReport& r = lastParseReport();
+        return {mesh().vertexCount + r.verticesOverCapacity,
+                mesh().faceCount + r.facesOverCapacity};
+    }
+    return {file.fit.verticesBefore, file.fit.facesBefore};
 }
 
 ModelFileStatus loadAnotherModelFile(const char* path, ModelLoadFailure* failure) {

@@ -89,6 +89,16 @@ void printModelFileWarnings(std::FILE* out);
 //   store mesh|model vertices V faces F  what the store the model is shown from holds
 void printModelFileInfo(std::FILE* out);
 
+// The path the file source was loaded from, as it was given; "" before any load.
+const char* modelFilePath();
+// What the file source holds in the file, beyond what the store took: for a 3DS file read
+// into the store, the stored counts of the last fill and what did not fit; for a fitted or
+// imported model, the counts before fitting (after welding).
+struct ModelFileCounts {
+    uint32_t vertices = 0, faces = 0;
+};
+ModelFileCounts modelFileCounts();
+
 // Milliseconds the last successful load spent: reading (3DS) or importing in the child,
 // welding, fitting.
 struct ModelLoadTimings {

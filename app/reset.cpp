@@ -1,12 +1,15 @@
 #include "app/reset.h"
 
 #include "app/commands.h"
+#include "app/file_watch.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
+#include "app/overlay.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/title_notice.h"
+#include "app/view.h"
 #include "lathe/panel.h"
 #include "pipeline/frame.h"
 #include "scene/mesh.h"
@@ -19,6 +22,9 @@
 void reset() {
     resetViewSettings();
     resetCommandState();
+    resetViewDrags();
+    resetOverlay();
+    stopWatching();
     resetGrid();
     resetModelFile();
     resetStartupTimings();

@@ -6,11 +6,13 @@
 #include <iterator>
 
 #include "app/commands.h"
+#include "app/file_watch.h"
 #include "app/frame_step.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/screenshot.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "app/title_notice.h"
 #include "export/output_file.h"
@@ -39,13 +41,6 @@ void fillModelPatterns(ModelPatterns& out) {
         out.list[i] = out.patterns[i];
     }
     out.list[kImportedFormats] = nullptr;
-}
-
-bool openWindowOrSay(bool headless) {
-    char error[512] = "";
-    if (platform::openWindow(kWindowTitle, headless, error, sizeof error)) return true;
-    std::fprintf(stderr, "quintarra: %s\n", error);
-    return false;
 }
 
 // F12: the window image as it is now, into the pictures folder. Only the title and stderr
@@ -116,54 +111,23 @@ int writeSnapshotFiles(const CommandLine& commandLine, PendingOutput (&pending)[
 
 }  // namespace
 
-ModelFileOptions modelFileOptions(const CommandLine& commandLine) {
-    // A preview shows the whole model unless told to fit it.
-    const bool thumbnail = commandLine.mode == RunMode::Thumbnail;
-    return {commandLine.fit, commandLine.full || (thumbnail && !commandLine.fit)};
-}
-
-bool readModelOrSay(const CommandLine& commandLine) {
-    ModelLoadFailure why;
-    const ModelFileStatus status =
-        loadModelFile(commandLine.model, modelFileOptions(commandLine), &why);
-    if (status == ModelFileStatus::Ok) return true;
-    LoadFailureText text;
-    describeLoadFailure(commandLine.model, status, why, text);
-    printLoadFailure(text, stderr);
-    return false;
-}
-
-bool startHeadless(const CommandLine& commandLine) {
-    watchInterrupts();
-    if (!openWindowOrSay(true)) return false;
-    // Without a model the file source is empty, as for a file that holds no object.
-    if (commandLine.model && !readModelOrSay(commandLine)) {
-        platform::closeWindow();
-        return false;
-    }
-    if (commandLine.model) setGridFileName(commandLine.model);
-    return true;
-}
-
-void prepareScriptedScene(const CommandLine& commandLine) {
-    prepareScene();
-    if (commandLine.seed >= 0) useFixedSeeds(uint16_t(commandLine.seed));
-    showGrid(commandLine.grid);
-    for (int i = 0; i < commandLine.eventCount && !interrupted(); ++i) {
-        handleEvent(commandLine.events[i]);
-    }
-}
-
 void exitApplication(int code) {
     platform::closeWindow();
     std::exit(code);
 }
 
-void runFrameLoop() {
+void runFrameLoop(bool watchModel) {
     for (;;) {
         frameStep();
         expireTitleNotice();
         platform::sleepMs(2);
+        // The shown file read again, once it is written and quiet, takes the place of this
+        // frame's event, as a command would.
+        if (watchModel && watchModelFile(modelFilePath()) &&
+            watchedFileSettled(platform::ticksMs())) {
+            reloadShownModel();
+            continue;
+        }
         // At most one event per frame; the others wait for later frames.
         platform::Event event;
         if (!platform::pollEvent(event)) continue;
@@ -207,8 +171,9 @@ void runDemo(const CommandLine& commandLine) {
         exitApplication(0);
     }
     setGridFileName(model);
+    applyViewOptions(commandLine);
     prepareScene();
-    runFrameLoop();
+    runFrameLoop(!commandLine.noWatch);
 }
 
 int runSnapshot(const CommandLine& commandLine) {

@@ -10,20 +10,12 @@
 // Headless: start-up, the scripted events, N frames, then the window image (and the frame
 // buffer) written as PNG. Returns the exit code.
 int runSnapshot(const CommandLine& commandLine);
-// How the command line's model is read: --fit, --full, and --thumbnail's whole model.
-ModelFileOptions modelFileOptions(const CommandLine& commandLine);
-// Loads the command line's model as every mode does (3DS reader or importer, --fit); on
-// failure says why on stderr and returns false, for the headless modes' exit code 1.
-bool readModelOrSay(const CommandLine& commandLine);
 // Prints what the model holds. Returns the exit code.
 int runInfo(const CommandLine& commandLine);
 
-// The headless window and the command line's model read into memory. On failure says why
-// on stderr, with nothing left open, and returns false (exit code 1).
-bool startHeadless(const CommandLine& commandLine);
-// The scene prepared, the fixed seed taken and the scripted events applied, in that order.
-void prepareScriptedScene(const CommandLine& commandLine);
-// Renders, presents, sleeps 2 ms and handles at most one event, until a quit.
-[[noreturn]] void runFrameLoop();
+// Renders, presents, sleeps 2 ms and handles at most one event, until a quit. With
+// `watchModel`, the shown model file is read again once it changed on disk and has been
+// quiet for a while (app/file_watch.h), in the place of that frame's event.
+[[noreturn]] void runFrameLoop(bool watchModel);
 // Releases the window and ends the process with `code`.
 [[noreturn]] void exitApplication(int code);

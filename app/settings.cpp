@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 ViewSettings settings;
@@ -27,7 +30,33 @@ void setScale(float scale) {
 }
 
 void advanceFrameCounter() {
+    if (settings.frame.view.spin == Spin::Still) return;
     settings.frame.frameCounter = (settings.frame.frameCounter + 1) % 256;
+}
+
+void setSpin(Spin spin) {
+    settings.frame.view.spin = spin;
+}
+
+void setUpAxis(UpAxis up) {
+    settings.frame.view.up = up;
+}
+
+void setUserTurn(const TurnMatrix& turn) {
+    settings.frame.view.user = turn;
+}
+
+void setPan(double x, double y) {
+    const FrameParams start;
+    auto kept = [](double v) { return std::isfinite(v) ? std::clamp(v, -kMaxPan, kMaxPan) : 0.0; };
+    settings.panX = kept(x);
+    settings.panY = kept(y);
+    settings.frame.centreX = int16_t(std::lround(start.centreX + settings.panX));
+    settings.frame.centreY = int16_t(std::lround(start.centreY + settings.panY));
+}
+
+void setFitAtStart(bool fit) {
+    settings.fitAtStart = fit;
 }
 
 void setObjectSource(ObjectSource source) {

@@ -8,11 +8,6 @@
 #include "app/cli.h"
 #include "app/settings.h"
 
-// Appends the events of a comma-separated LIST: key names (Space Tab F1 .. F8 Plus Minus
-// Up) and mouse events Press@X:Y, Move@X:Y, Release@X:Y in client coordinates, which
-// must lie inside the 1200 x 705 window. What --keys does with its value.
-bool parseEventList(const char* list, CommandLine& out, char* error, std::size_t errorSize);
-
 // The lathe view: the frame squeezed into kLatheFrameView, the panel redrawn and copied
 // unscaled into kPanelRect, then the mode name. x 800..1199, y 30..304 keeps what it had.
 // What presentCurrent shows while the lathe is the source and the grid is not shown.

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/interrupt.h"
-#include "app/run.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "export/output_file.h"
@@ -19,24 +18,21 @@ namespace {
 // What the zoomed render may fill: all but a thin border, so rounding cannot cut an edge.
 constexpr float kFillShare = 0.96f;
 
-constexpr RenderMode kThumbnailMode = RenderMode::GouraudShading;
-
-DrawnFrame renderedFrame() {
-    return {frameBuffer(), depthBuffer(), int32_t(renderModeInfo(kThumbnailMode).depthClear),
+DrawnFrame renderedFrame(RenderMode mode) {
+    return {frameBuffer(), depthBuffer(), int32_t(renderModeInfo(mode).depthClear),
             kFrameWidth,   kFrameHeight,  kFrameWidth};
 }
 
 }  // namespace
 
 void renderThumbnailFrame(FrameParams& params) {
-    params.mode = kThumbnailMode;
     params.trail = false;
     params.frameCounter = kThumbnailFrame;
     params.scale = kThumbnailProbeScale;
     params.centreX = kFrameWidth / 2;
     params.centreY = kFrameHeight / 2;
     renderFrame(params);
-    const PixelBox box = drawnBox(renderedFrame());
+    const PixelBox box = drawnBox(renderedFrame(params.mode));
     if (box.width == 0) return;
 
     // Projection is x scale + centre, so zooming by f about the box's centre maps it onto
@@ -64,11 +60,13 @@ int runThumbnail(const CommandLine& commandLine) {
         return 1;
     }
     if (!readModelOrSay(commandLine)) return 1;
+    applyViewOptions(commandLine);
     prepareScene();
     FrameParams params = viewSettings().frame;
+    if (commandLine.technique < 0) params.mode = kThumbnailMode;
     renderThumbnailFrame(params);
     if (interrupted()) return interruptExitCode();
-    ThumbnailStatus status = writeThumbnail(pending.temporary, renderedFrame(),
+    ThumbnailStatus status = writeThumbnail(pending.temporary, renderedFrame(params.mode),
                                             commandLine.thumbnailSize, reason, sizeof reason);
     if (status == ThumbnailStatus::Ok && !interrupted() &&
         !commitOutput(pending, reason, sizeof reason)) {

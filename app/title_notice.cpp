@@ -9,11 +9,25 @@ namespace {
 // Room for any notice: a load failure's two lines joined.
 constexpr std::size_t kNoticeCapacity = sizeof(LoadFailureText) + 2;
 
+// A subject is a file name and its place in the folder.
+constexpr std::size_t kSubjectCapacity = 512;
+
 struct TitleNoticeState {
-    uint64_t endMs = 0;  // when the title goes back to kWindowTitle; 0 while it shows it
+    uint64_t endMs = 0;  // when the title goes back to the title at rest; 0 while it shows it
+    char subject[kSubjectCapacity] = "";
 };
 
 TitleNoticeState notice;
+
+void showTitleAtRest() {
+    if (notice.subject[0] == '\0') {
+        platform::setWindowTitle(kWindowTitle);
+        return;
+    }
+    char title[sizeof kWindowTitle + 3 + kSubjectCapacity];
+    std::snprintf(title, sizeof title, "%s - %s", kWindowTitle, notice.subject);
+    platform::setWindowTitle(title);
+}
 
 }  // namespace
 
@@ -24,9 +38,14 @@ void showTitleNotice(const char* text, uint64_t durationMs) {
     notice.endMs = platform::ticksMs() + durationMs;
 }
 
+void setTitleSubject(const char* subject) {
+    std::snprintf(notice.subject, sizeof notice.subject, "%s", subject);
+    if (notice.endMs == 0) showTitleAtRest();
+}
+
 void expireTitleNotice() {
     if (notice.endMs == 0 || platform::ticksMs() < notice.endMs) return;
-    platform::setWindowTitle(kWindowTitle);
+    showTitleAtRest();
     notice.endMs = 0;
 }
 

@@ -115,6 +115,34 @@ void BM_RotateDenseTorus(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateDenseTorus)->Arg(0)->Arg(1)->ArgName("sse2");
 
+// The same with a view's turn composed (the user's turn, the turntable, +Z up): one matrix
+// formed per frame, in SSE2 lanes and one point at a time.
+void BM_TurnDenseTorus(benchmark::State& state) {
+    if (!prepareDenseTorus()) {
+        state.SkipWithError("cannot read dense_torus.3ds");
+        return;
+    }
+    const bool lanes = state.range(0) != 0;
+    const Mesh& m = mesh();
+    static Float3 out[kMaxVertices];
+    FrameParams params;
+    params.view = {Spin::Turntable, UpAxis::PlusZ, screenTurn(0.3, -0.2)};
+    for (auto _ : state) {
+        const FrameTurn turn = frameTurn(params);
+        for (const Float3* in : {m.vertices, m.vertexNormals}) {
+            if (lanes) {
+                rotatePoints(in, out, m.vertexCount, turn.matrix);
+            } else {
+                for (int i = 0; i < m.vertexCount; ++i) out[i] = turnPoint(in[i], turn.matrix);
+            }
+        }
+        params.frameCounter = (params.frameCounter + 1) % kTurnFrames;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * m.vertexCount);
+}
+BENCHMARK(BM_TurnDenseTorus)->Arg(0)->Arg(1)->ArgName("sse2");
+
 // The first edges of one dense-torus frame as the line modes hand them over, drawn into
 // freshly cleared buffers: the line drawers on a mesh's short lines, without the rest of
 // the frame.

@@ -5,10 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// A rectangle of pixels; width and height 0 when it holds none.
-struct PixelBox {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+#include "export/drawn_box.h"
 
 // A rendered frame: colours (0x00RRGGBB, black where nothing was drawn) and depths, both
 // width x height with row pitch `pitch`; a pixel was drawn when its depth is not
@@ -20,10 +17,6 @@ struct DrawnFrame {
     int width, height, pitch;
 };
 
-// The smallest box holding every word of `words` (width x height, row pitch `pitch`) that
-// is not `clear`. Rows are read from both ends in groups of 16 words, so a drawn row is
-// read only up to its first and last drawn words. Allocates nothing.
-PixelBox drawnBox(const uint32_t* words, int width, int height, int pitch, uint32_t clear);
 // The smallest box holding every drawn pixel: drawnBox over the depths.
 PixelBox drawnBox(const DrawnFrame& frame);
 

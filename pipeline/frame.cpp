@@ -204,6 +204,57 @@ void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r) {
     }
 }
 
+TurnMatrix spinTurn(const Rotation& r, Spin spin) {
+    const double ca = r.cosA, sa = r.sinA;
+    if (spin != Spin::Tumble) return {{{ca, 0, -sa}, {0, 1, 0}, {sa, 0, ca}}};
+    // rotatePoint's two turns as one: about y by a times about x by b.
+    const double cb = r.cosB, sb = r.sinB;
+    return {{{ca, sa * sb, -sa * cb}, {0, cb, sb}, {sa, -ca * sb, ca * cb}}};
+}
+
+FrameTurn frameTurn(const FrameParams& params) {
+    FrameTurn turn{false, frameRotation(params.frameCounter, params.tilt), kIdentityTurn};
+    if (isCounterTurnOnly(params.view)) return turn;
+    turn.composed = true;
+    turn.matrix =
+        params.view.user * spinTurn(turn.rotation, params.view.spin) * upAxisTurn(params.view.up);
+    return turn;
+}
+
+Float3 turnPoint(Float3 p, const TurnMatrix& t) {
+    auto row = [&p](const double* m) {
+        return float(m[0] * double(p.x) + m[1] * double(p.y) + m[2] * double(p.z));
+    };
+    return {row(t.m[0]), row(t.m[1]), row(t.m[2])};
+}
+
+void rotatePoints(const Float3* in, Float3* out, int count, const TurnMatrix& t) {
+    // turnPoint with the x and y rows in the two lanes: the same products, summed in the
+    // same order, rounded once.
+    const __m128d column0 = _mm_set_pd(t.m[1][0], t.m[0][0]);
+    const __m128d column1 = _mm_set_pd(t.m[1][1], t.m[0][1]);
+    const __m128d column2 = _mm_set_pd(t.m[1][2], t.m[0][2]);
+    const double* z = t.m[2];
+    for (int i = 0; i < count; ++i) {
+        const Float3 p = in[i];
+        const double x = p.x, y = p.y, w = p.z;
+        const __m128d xy = _mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(column0, _mm_set1_pd(x)), _mm_mul_pd(column1, _mm_set1_pd(y))),
+            _mm_mul_pd(column2, _mm_set1_pd(w)));
+        const __m128 xy1 = _mm_cvtpd_ps(xy);
+        out[i] = {_mm_cvtss_f32(xy1), _mm_cvtss_f32(_mm_shuffle_ps(xy1, xy1, 1)),
+                  float(z[0] * x + z[1] * y + z[2] * w)};
+    }
+}
+
+void turnPoints(const Float3* in, Float3* out, int count, const FrameTurn& turn) {
+    if (turn.composed) {
+        rotatePoints(in, out, count, turn.matrix);
+    } else {
+        rotatePoints(in, out, count, turn.rotation);
+    }
+}
+
 ProjectedVertex projectVertex(Float3 v, const FrameParams& params) {
     // A float times a float is exact in double; the offset sum is rounded once.
     const double scale = params.scale;
@@ -246,9 +297,10 @@ void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) 
     const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
     const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
 
-    const Rotation r = frameRotation(params.frameCounter, params.tilt);
-    rotatePoints(m.vertices, a.rotatedVertices, vertexCount, r);
-    rotatePoints(m.vertexNormals, a.rotatedNormals, vertexCount, r);
+    // One turn for the frame, formed once: the counter's own, or one matrix with the view's.
+    const FrameTurn turn = frameTurn(params);
+    turnPoints(m.vertices, a.rotatedVertices, vertexCount, turn);
+    turnPoints(m.vertexNormals, a.rotatedNormals, vertexCount, turn);
 
     // Each vertex is projected once per frame instead of once for every face that uses
     // it: a corner's projection depends on its vertex alone, so every face still gets the

@@ -7,6 +7,7 @@
 
 #include "pipeline/render_mode.h"
 #include "pipeline/setup.h"
+#include "pipeline/view_turn.h"
 #include "raster/raster.h"
 #include "scene/types.h"
 
@@ -27,6 +28,7 @@ struct FrameParams {
     int16_t depthOffset = 1000;
     uint32_t frameCounter = 0;  // 0..255, one rotation step each
     Tilt tilt = Tilt::Tumbling;
+    ViewTurn view{};  // the spin, the up axis and the user's turn
 };
 
 // Draws the frame for params.frameCounter into the frame and depth buffers from the

@@ -31,6 +31,25 @@ Rotation frameRotation(uint32_t frameCounter, Tilt tilt);
 Float3 rotatePoint(Float3 p, const Rotation& r);
 // rotatePoint for `count` points, two coordinates at a time in SSE2 lanes.
 void rotatePoints(const Float3* in, Float3* out, int count, const Rotation& r);
+
+// A frame's turn: the counter's rotation alone while the view turns nothing else, else
+// one matrix, the user's turn x the spin x the up axis's turn.
+struct FrameTurn {
+    bool composed;
+    Rotation rotation;
+    TurnMatrix matrix;
+};
+FrameTurn frameTurn(const FrameParams& params);
+// The spin's part of a composed turn: the counter's tumble (about x by b, then about y
+// by a) or, for the turntable and still, about y by a alone.
+TurnMatrix spinTurn(const Rotation& r, Spin spin);
+// Turns a point by `t`: each coordinate is its row's three products summed in double,
+// left to right, and rounded to float once.
+Float3 turnPoint(Float3 p, const TurnMatrix& t);
+// turnPoint for `count` points, x and y in the two lanes of SSE2 vectors.
+void rotatePoints(const Float3* in, Float3* out, int count, const TurnMatrix& t);
+// The frame's turn on `count` points: rotatePoints with the rotation or the matrix.
+void turnPoints(const Float3* in, Float3* out, int count, const FrameTurn& turn);
 // Projects one rotated point with the frame's scale and offsets.
 ProjectedVertex projectVertex(Float3 rotated, const FrameParams& params);
 

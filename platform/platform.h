@@ -28,16 +28,29 @@ enum class Key : uint8_t {
     KeypadMinus,
     Escape,
     F12,
+    // Letters and arrows, which a web page gets as well as a window does.
+    S,
+    U,
+    R,
+    V,
+    I,
+    M,
+    L,
+    Left,
+    Right,
 };
+
+enum class MouseButton : uint8_t { Left, Right, Middle };
 
 enum class EventType : uint8_t {
     None,
     KeyDown,     // key; auto-repeat delivers one per repeat
-    ButtonDown,  // left button, x, y in client coordinates
-    ButtonUp,    // left button
+    ButtonDown,  // button, x, y in client coordinates
+    ButtonUp,    // button, x, y
     MouseMove,   // x, y in client coordinates
     Close,       // the window manager asked the window to close
     Drop,        // a file dropped on the window: path
+    Wheel,       // notches at x, y: negative turned away from the user, positive towards
 };
 
 struct Event {
@@ -47,6 +60,8 @@ struct Event {
     int32_t y = 0;
     // Drop: the dropped file's zero-terminated path, valid until the next pollEvent.
     const char* path = nullptr;
+    MouseButton button = MouseButton::Left;
+    int32_t notches = 0;
 };
 
 struct Rect {

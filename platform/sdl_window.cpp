@@ -103,8 +103,42 @@ Key keyFromSdl(SDL_Keycode sym) {
             return Key::Escape;
         case SDLK_F12:
             return Key::F12;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_u:
+            return Key::U;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_v:
+            return Key::V;
+        case SDLK_i:
+            return Key::I;
+        case SDLK_m:
+            return Key::M;
+        case SDLK_l:
+            return Key::L;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
         default:
             return Key::Other;
+    }
+}
+
+bool buttonFromSdl(uint8_t button, MouseButton& out) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            out = MouseButton::Left;
+            return true;
+        case SDL_BUTTON_RIGHT:
+            out = MouseButton::Right;
+            return true;
+        case SDL_BUTTON_MIDDLE:
+            out = MouseButton::Middle;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -133,12 +167,23 @@ bool mapEvent(const SDL_Event& sdl, Event& event) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (sdl.button.button != SDL_BUTTON_LEFT) return false;
+            if (!buttonFromSdl(sdl.button.button, event.button)) return false;
             event.type =
                 sdl.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
             event.x = sdl.button.x;
             event.y = sdl.button.y;
             return true;
+        case SDL_MOUSEWHEEL: {
+            // SDL counts away from the user as positive, unless the system flips it.
+            const int32_t away =
+                sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
+            if (away == 0) return false;  // a sideways scroll
+            event.type = EventType::Wheel;
+            event.notches = -away;
+            event.x = sdl.wheel.mouseX;
+            event.y = sdl.wheel.mouseY;
+            return true;
+        }
         case SDL_MOUSEMOTION:
             event.type = EventType::MouseMove;
             event.x = sdl.motion.x;

@@ -10,6 +10,7 @@
 
 #include "raster/map_common.h"
 #include "raster/map_spans.h"
+#include "raster/reciprocal.h"
 #include "raster/span_twin.h"
 #include "raster/triangles.h"
 
@@ -59,7 +60,7 @@ struct MapEdge {
     e.zStep = divideTruncating(diff16(from.z, to.z) * kOne24_8, reciprocal);
 
     __m128 rows = broadcastFloat(dy);
-    __m128 rowScale = _mm_mul_ss(_mm_set_ss(255.0f), _mm_rcp_ss(rows));
+    __m128 rowScale = _mm_mul_ss(_mm_set_ss(255.0f), reciprocalEstimateSs(rows));
     rowScale = _mm_shuffle_ps(rowScale, rowScale, 0);
     __m128i delta = _mm_sub_epi32(_mm_setr_epi32(to.tu, to.tv, to.nu, to.nv), fromCoords);
     e.coordStep = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(delta), rowScale));

@@ -9,7 +9,7 @@
 #include "app/frame_step.h"
 #include "app/interrupt.h"
 #include "app/progress.h"
-#include "app/run.h"
+#include "app/startup.h"
 #include "app/stopwatch.h"
 #include "platform/platform.h"
 #include "raster/raster.h"

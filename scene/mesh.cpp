@@ -164,6 +164,10 @@ MeshCounts shownCounts() {
     return {store.vertexCount, store.faceCount};
 }
 
+const Float3* shownVertices() {
+    return stores.shown == ShownStore::Model ? stores.model.vertices : store.vertices;
+}
+
 void writeVertexEndWord(Mesh& m) {
     std::memcpy(&m.vertices[m.vertexCount], &kEndWord, sizeof kEndWord);
 }

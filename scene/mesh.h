@@ -72,11 +72,12 @@ enum class ShownStore : uint8_t { Fixed, Model };  // the Mesh, the model store
 ShownStore shownStore();
 void showStore(ShownStore store);
 
-// The shown store's counts.
+// The shown store's counts, and its vertices (shownCounts().vertices of them).
 struct MeshCounts {
     uint32_t vertices, faces;
 };
 MeshCounts shownCounts();
+const Float3* shownVertices();
 
 // The built-in shape: 76 vertices (integer units, 50..380 in x, 100..350 in y,
 // -125..150 in z) and 108 faces, each table followed by an all-ones 32-bit word.

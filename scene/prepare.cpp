@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "raster/reciprocal.h"
 #include "scene/vector.h"
 
 namespace {
@@ -97,7 +98,7 @@ void centreAndScale(Float3* points, int count) {
         return;
     }
     // About 12 correct bits, as the processor's fast estimate gives them.
-    __m128 r = _mm_set1_ps(_mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(m))));
+    __m128 r = _mm_set1_ps(reciprocalEstimate(m));
     for (int i = 0; i < count; ++i) {
         __m128 p = _mm_mul_ps(_mm_setr_ps(points[i].x, points[i].y, points[i].z, 0.0f), r);
         alignas(16) float scaled[4];

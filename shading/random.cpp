@@ -1,6 +1,10 @@
 #include "shading/random.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
+#else
+#include <chrono>
+#endif
 
 namespace {
 
@@ -32,5 +36,10 @@ void resetRandom() {
     generator = Generator{};
 }
 uint16_t timeStampSeed() {
+#if defined(__x86_64__) || defined(__i386__)
     return uint16_t(__rdtsc());
+#else
+    // No time-stamp counter (WebAssembly): the low bits of a nanosecond clock vary as much.
+    return uint16_t(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
 }

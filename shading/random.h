@@ -11,5 +11,6 @@ void setRandomState(uint16_t state);
 uint16_t randomState();
 // The state back to its process-start 0.
 void resetRandom();
-// The low 16 bits of the processor's time-stamp counter.
+// The low 16 bits of the processor's time-stamp counter, or of a nanosecond clock where
+// there is none.
 uint16_t timeStampSeed();

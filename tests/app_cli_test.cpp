@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/run.h"
-#include "app/testing.h"
+#include "app/startup.h"
 #include "program_run.h"
 
 using platform::EventType;
@@ -182,12 +181,17 @@ TEST(CommandLine, NumbersAreStrict) {
     EXPECT_EQ(parse({"--record", "a.mp4", "--seed", "0"}).line->seed, 0);
 }
 
+namespace {
+
+struct Refusal {
+    std::vector<const char*> args;
+    const char* starts;
+};
+
+}  // namespace
+
 // Each refusal is one line that starts with what it is about.
 TEST(CommandLine, RefusalsNameTheirOption) {
-    struct Refusal {
-        std::vector<const char*> args;
-        const char* starts;
-    };
     const std::vector<Refusal> refusals = {
         {{"--bogus"}, "--bogus: unknown option"},
         {{"-h"}, "-h: unknown option"},
@@ -232,6 +236,79 @@ TEST(CommandLine, RefusalsNameTheirOption) {
     }
 }
 
+// The start of the view: technique, spin, up axis, fitted or not, and the watch.
+TEST(CommandLine, ViewOptionsTakeTheirWordsAndBelongToTheModesThatDraw) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {{"--technique", "0"}, true},
+        {{"--technique", "13"}, true},
+        {{"--technique", "gouraud"}, true},
+        {{"--technique", "plainlines"}, true},
+        {{"--technique", "14"}, false},
+        {{"--technique", "-1"}, false},
+        {{"--technique", "Gouraud"}, false},
+        {{"--technique", ""}, false},
+        {{"--spin", "turntable"}, true},
+        {{"--spin", "still"}, true},
+        {{"--spin", "spin"}, false},
+        {{"--up", "-Z"}, true},
+        {{"--up", "z"}, true},
+        {{"--up", "+x"}, true},
+        {{"--up", "W"}, false},
+        {{"--up", "+"}, false},
+        {{"--up", "ZZ"}, false},
+        {{"--up", "+-Z"}, false},
+        {{"--view", "fit"}, true},
+        {{"--view", "start"}, true},
+        {{"--view", "all"}, false},
+        {{"--no-watch"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("m.3ds");
+        SCOPED_TRACE(std::string(c.args[0]) + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        Parsed p = parse(args);
+        EXPECT_EQ(p.ok, c.ok) << p.error;
+        if (!c.ok) {
+            EXPECT_EQ(p.error.rfind(std::string(c.args[0]) + ": '", 0), 0u) << p.error;
+        }
+    }
+    Parsed all = parse({"--snapshot", "o.png", "--technique", "envlines", "--spin", "turntable",
+                        "--up", "+Z", "--view", "fit", "m.3ds"});
+    ASSERT_TRUE(all.ok) << all.error;
+    EXPECT_EQ(all.line->technique, 11);
+    EXPECT_EQ(all.line->spin, Spin::Turntable);
+    EXPECT_EQ(all.line->up, UpAxis::PlusZ);
+    EXPECT_TRUE(all.line->fitView);
+    EXPECT_EQ(parse({"--up", "y", "m.3ds"}).line->up, UpAxis::PlusY);
+    EXPECT_EQ(parse({"--up", "-x", "m.3ds"}).line->up, UpAxis::MinusX);
+    Parsed none = parse({"m.3ds"});
+    EXPECT_EQ(none.line->technique, -1);
+    EXPECT_EQ(none.line->spin, Spin::Tumble);
+    EXPECT_EQ(none.line->up, kDefaultUpAxis);
+    EXPECT_FALSE(none.line->fitView);
+    EXPECT_FALSE(none.line->noWatch);
+
+    const std::vector<Refusal> refusals = {
+        {{"--bench", "--technique", "2"},
+         "--technique: only with --snapshot, --record or --thumbnail"},
+        {{"--info", "--spin", "still", "m.3ds"}, "--spin: only with"},
+        {{"--thumbnail", "--view", "fit", "m.3ds", "t.png", "64"}, "--view: only with"},
+        {{"--snapshot", "o.png", "--no-watch"}, "--no-watch: only with"},
+    };
+    for (const Refusal& r : refusals) {
+        Parsed p = parse(r.args);
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error.rfind(r.starts, 0), 0u) << p.error;
+    }
+    EXPECT_TRUE(
+        parse({"--thumbnail", "--technique", "flat", "--up", "Z", "m.3ds", "t.png", "64"}).ok);
+    EXPECT_TRUE(parse({"--bench", "--spin", "still", "--view", "fit"}).ok);
+}
+
 TEST(CommandLine, EventListNamesEveryKeyAndMouseEventsInsideTheWindow) {
     auto line = std::make_unique<CommandLine>();
     char error[256];
@@ -256,10 +333,33 @@ TEST(CommandLine, EventListNamesEveryKeyAndMouseEventsInsideTheWindow) {
 
     // The panel relies on the window's bounds: nothing outside it is accepted, and the
     // coordinates are digits only.
-    for (const char* outside : {"Move@1200:10", "Move@10:705", "Press@-1:5", "Move@3", "Move@a:b",
-                                "Move@+3:4", "Move@ 3:4"}) {
+    for (const char* outside :
+         {"Move@1200:10", "Move@10:705", "Press@-1:5", "Move@3", "Move@a:b", "Move@+3:4",
+          "Move@ 3:4", "Wheel@10:10", "Wheel@10:10:0", "Wheel@10:10:+1", "Wheel@10:10:101",
+          "Wheel@10:10:--1", "Wheel@10:705:1", "RightPress@5", "Press@1:2:3"}) {
         EXPECT_FALSE(parseEventList(outside, *line, error, sizeof error)) << outside;
     }
+
+    // The view's letters and arrows, the wheel and the right button.
+    line = std::make_unique<CommandLine>();
+    ASSERT_TRUE(
+        parseEventList("S,U,R,V,I,M,L,Left,Right,Wheel@600:350:-3,Wheel@0:0:100,"
+                       "RightPress@10:40,RightRelease@1199:704",
+                       *line, error, sizeof error))
+        << error;
+    const Key letters[] = {Key::S, Key::U, Key::R,    Key::V,    Key::I,
+                           Key::M, Key::L, Key::Left, Key::Right};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(line->events[i].key, letters[i]);
+    EXPECT_EQ(line->events[9].type, EventType::Wheel);
+    EXPECT_EQ(line->events[9].x, 600);
+    EXPECT_EQ(line->events[9].y, 350);
+    EXPECT_EQ(line->events[9].notches, -3);
+    EXPECT_EQ(line->events[10].notches, 100);
+    EXPECT_EQ(line->events[11].type, EventType::ButtonDown);
+    EXPECT_EQ(line->events[11].button, platform::MouseButton::Right);
+    EXPECT_EQ(line->events[11].y, 40);
+    EXPECT_EQ(line->events[12].type, EventType::ButtonUp);
+    EXPECT_EQ(line->events[12].button, platform::MouseButton::Right);
 }
 
 // What the user sees: one line and the hint, exit 2, for the program's refusals and the

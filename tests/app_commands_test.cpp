@@ -190,9 +190,10 @@ std::pair<int, int> markerOfPoint3() {
 
 }  // namespace
 
-TEST_F(Commands, MouseOverThePanelAreaActsOnlyWhileTheLatheIsShown) {
+TEST_F(Commands, MouseOverThePanelAreaMovesNoPointWhileTheLatheIsHidden) {
     // The sources reached by F2 presses: before the panel was ever drawn (it reads marker 0
-    // everywhere) and after, over a marker that would be dragged on the lathe.
+    // everywhere) and after, over a marker that would be dragged on the lathe. The drag
+    // turns the model instead; the mesh stays the source's own.
     struct Case {
         int f2Presses;
         ObjectSource source;
@@ -210,8 +211,8 @@ TEST_F(Commands, MouseOverThePanelAreaActsOnlyWhileTheLatheIsShown) {
         ASSERT_EQ(viewSettings().objectSource, c.source);
         auto [x, y] = c.overMarker ? markerOfPoint3() : std::pair{1000, 500};
         const std::vector<PanelPoint> pointsBefore = panelPoints();
-        const int verticesBefore = mesh().vertexCount;
-        const std::vector<uint32_t> frameBefore = renderedFrame();
+        const std::vector<Float3> verticesBefore(mesh().vertices,
+                                                 mesh().vertices + mesh().vertexCount);
 
         handleEvent(mouse(EventType::ButtonDown, x, y));
         handleEvent(mouse(EventType::MouseMove, x + 10, y + 10));
@@ -220,8 +221,13 @@ TEST_F(Commands, MouseOverThePanelAreaActsOnlyWhileTheLatheIsShown) {
 
         EXPECT_EQ(viewSettings().objectSource, c.source);
         EXPECT_EQ(panelPoints(), pointsBefore);
-        EXPECT_EQ(mesh().vertexCount, verticesBefore);
-        EXPECT_EQ(renderedFrame(), frameBefore);
+        ASSERT_EQ(mesh().vertexCount, verticesBefore.size());
+        if (!verticesBefore.empty()) {
+            EXPECT_EQ(std::memcmp(verticesBefore.data(), mesh().vertices,
+                                  verticesBefore.size() * sizeof(Float3)),
+                      0);
+        }
+        EXPECT_FALSE(isIdentity(viewSettings().frame.view.user));
     }
 }
 

@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +33,23 @@ struct Decoded {
     AVRational frameRate{0, 1};        // as the stream states it
     double durationSeconds = 0;        // from the packets' timestamps and durations
     std::vector<uint8_t> first, last;  // RGB24
+    // Per frame, the first and the last row with a lit pixel (-1 for none): past the
+    // codec's ringing around black, a fixed threshold finds the drawn rows.
+    std::vector<std::pair<int, int>> litRows;
 };
+
+std::pair<int, int> litRowsOf(const std::vector<uint8_t>& rgb, int width, int height) {
+    constexpr uint8_t kLit = 48;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgb.data() + std::size_t(y) * width * 3;
+        if (std::any_of(row, row + width * 3, [](uint8_t v) { return v > kLit; })) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    return {top, bottom};
+}
 
 // Decodes every frame with libavformat / libavcodec and keeps the first and last as RGB,
 // undoing the colour matrix and range the stream is tagged with.
@@ -71,6 +88,7 @@ Decoded decode(const fs::path& path) {
         int outStride[1] = {f->width * 3};
         sws_scale(sws, f->data, f->linesize, 0, f->height, out, outStride);
         sws_freeContext(sws);
+        d.litRows.push_back(litRowsOf(rgb, f->width, f->height));
         if (d.frames == 0) d.first = rgb;
         d.last = std::move(rgb);
         ++d.frames;
@@ -212,6 +230,40 @@ TEST_F(Record, ClipsDecodeToTheSnapshotFramesAtTheRateAsked) {
     EXPECT_LT(mp4.find("moov"), mp4.find("mdat"));
     // Nothing beside the clips (no temporary file left).
     EXPECT_EQ(entries().size(), cases.size());
+}
+
+// A turntable turns about the vertical axis, which leaves every point's row where it is:
+// the drawn rows stay the same through the clip, as they do not in a tumble. After 256
+// frames the turn is whole, so frame 257 shows frame 1 again.
+TEST_F(Record, TurntableClipTurnsAboutTheUpAxisOnceIn256Frames) {
+    fs::path turntable = dir / "turntable.mp4";
+    ProgramRun r = run({"--record", turntable, "--frames", "257", "--spin", "turntable",
+                        "--technique", "points", "--up", "+Z", "--view", "fit", kModel});
+    ASSERT_EQ(r.code, 0) << r.errors;
+    Decoded clip = decode(turntable);
+    ASSERT_TRUE(clip.ok);
+    ASSERT_EQ(clip.frames, 257);
+    const auto [top, bottom] = clip.litRows[0];
+    ASSERT_GT(bottom - top, 100);
+    for (int i = 1; i < clip.frames; ++i) {
+        EXPECT_NEAR(clip.litRows[i].first, top, 1) << "frame " << i + 1;
+        EXPECT_NEAR(clip.litRows[i].second, bottom, 1) << "frame " << i + 1;
+    }
+    Decoded firstAlone = clip;
+    firstAlone.height = kFrameHeight;
+    EXPECT_GE(psnr(firstAlone, clip.first, clip.last, clip.width), 38.0);
+
+    fs::path tumble = dir / "tumble.mp4";
+    ASSERT_EQ(run({"--record", tumble, "--frames", "64", "--technique", "points", "--view", "fit",
+                   kModel})
+                  .code,
+              0);
+    Decoded tumbling = decode(tumble);
+    ASSERT_TRUE(tumbling.ok);
+    const int spread =
+        std::count_if(tumbling.litRows.begin(), tumbling.litRows.end(),
+                      [&](const std::pair<int, int>& rows) { return rows != tumbling.litRows[0]; });
+    EXPECT_GT(spread, 32);
 }
 
 TEST_F(Record, HalfSizeGifOfOneFrameLoops) {

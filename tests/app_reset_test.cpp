@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/file_watch.h"
 #include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/layout.h"
 #include "app/model_file.h"
+#include "app/overlay.h"
 #include "app/reset.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -62,6 +64,17 @@ TEST(Reset, BringsEveryApplicationModuleBackToItsStart) {
     pressF2Until(ObjectSource::Lathe);
     handleEvent(onPoint3(EventType::ButtonDown));
     watchInterrupts();
+    // The view's own: a turn begun and going on, a pan, the spin, the up axis, the fitted
+    // start, the overlay, a watch.
+    handleEvent({EventType::ButtonDown, Key::Other, 300, 300});
+    handleEvent({EventType::MouseMove, Key::Other, 320, 310});
+    platform::Event pan{EventType::ButtonDown, Key::Other, 300, 300};
+    pan.button = platform::MouseButton::Right;
+    handleEvent(pan);
+    handleEvent({EventType::MouseMove, Key::Other, 330, 340});
+    for (Key k : {Key::S, Key::U, Key::I}) press(k);
+    setFitAtStart(true);
+    ASSERT_TRUE(watchModelFile(model));
 
     reset();
     const ViewSettings& s = viewSettings();
@@ -71,6 +84,15 @@ TEST(Reset, BringsEveryApplicationModuleBackToItsStart) {
     EXPECT_EQ(s.frame.scale, start.frame.scale);
     EXPECT_EQ(s.objectSource, start.objectSource);
     EXPECT_EQ(s.sphericalUV + s.heightFromTexture + s.wireframeTexture, 0);
+    EXPECT_TRUE(isCounterTurnOnly(s.frame.view));
+    EXPECT_EQ(s.panX, 0.0);
+    EXPECT_EQ(s.panY, 0.0);
+    EXPECT_EQ(s.frame.centreX, start.frame.centreX);
+    EXPECT_EQ(s.frame.centreY, start.frame.centreY);
+    EXPECT_FALSE(s.fitAtStart);
+    EXPECT_FALSE(overlayShown());
+    EXPECT_STREQ(modelFilePath(), "");
+    EXPECT_FALSE(watchedFileSettled(1u << 30));
     EXPECT_FALSE(gridShown());
     EXPECT_STREQ(gridObjectName(ObjectSource::FileModel), "no model file");
     const uint32_t* tiles = gridImage();
@@ -91,5 +113,9 @@ TEST(Reset, BringsEveryApplicationModuleBackToItsStart) {
     const std::vector<PanelPoint> before(controlPoints(), controlPoints() + 4);
     handleEvent({EventType::MouseMove, Key::Other, kPanelLeft + 200, kPanelTop + 300});
     EXPECT_EQ(std::vector<PanelPoint>(controlPoints(), controlPoints() + 4), before);
+    // Nor does a turn or a pan: movements with no button held leave the view.
+    handleEvent({EventType::MouseMove, Key::Other, 100, 100});
+    EXPECT_TRUE(isCounterTurnOnly(viewSettings().frame.view));
+    EXPECT_EQ(viewSettings().frame.centreX, 600);
     reset();
 }

@@ -5,7 +5,8 @@
 // between processor makers, so the checksums are recorded per estimate: a machine whose
 // estimate matches no recorded set skips, printing the set to record once its frames
 // have been looked at. A frame that differs is written as a PNG into the tests' output
-// folder, named with the checksum it should have had.
+// folder, named with the checksum it should have had. Built with the estimate table, every
+// machine has the first set's.
 #include <emmintrin.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include "export/png_writer.h"
 #include "pipeline/frame_testing.h"
+#include "raster/reciprocal.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/reader.h"
@@ -34,8 +36,7 @@ uint64_t reciprocalFingerprint() {
     const float inputs[] = {1.0f, 3.0f, 7.0f, 165.0f, 0.3f, 255.0f, 1000.0f, 12345.678f};
     uint64_t hash = 1469598103934665603ull;
     for (float x : inputs) {
-        hash = (hash ^ std::bit_cast<uint32_t>(_mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x))))) *
-               1099511628211ull;
+        hash = (hash ^ std::bit_cast<uint32_t>(reciprocalEstimate(x))) * 1099511628211ull;
     }
     return hash;
 }

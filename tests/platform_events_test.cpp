@@ -75,6 +75,15 @@ TEST_F(EventTest, KeysMapToTheProgramsKeysAndAllOthersToOther) {
         {SDLK_KP_MINUS, Key::KeypadMinus},
         {SDLK_ESCAPE, Key::Escape},
         {SDLK_F12, Key::F12},
+        {SDLK_s, Key::S},
+        {SDLK_u, Key::U},
+        {SDLK_r, Key::R},
+        {SDLK_v, Key::V},
+        {SDLK_i, Key::I},
+        {SDLK_m, Key::M},
+        {SDLK_l, Key::L},
+        {SDLK_LEFT, Key::Left},
+        {SDLK_RIGHT, Key::Right},
         {SDLK_a, Key::Other},
         {SDLK_PLUS, Key::Other},
         {SDLK_MINUS, Key::Other},
@@ -93,11 +102,24 @@ TEST_F(EventTest, KeysMapToTheProgramsKeysAndAllOthersToOther) {
     EXPECT_FALSE(platform::pollEvent(event));
 }
 
+void pushWheel(Sint32 x, Sint32 y, Uint32 direction, Sint32 mouseX, Sint32 mouseY) {
+    SDL_Event sdl{};
+    sdl.type = SDL_MOUSEWHEEL;
+    sdl.wheel.x = x;
+    sdl.wheel.y = y;
+    sdl.wheel.direction = direction;
+    sdl.wheel.mouseX = mouseX;
+    sdl.wheel.mouseY = mouseY;
+    ASSERT_EQ(SDL_PushEvent(&sdl), 1) << SDL_GetError();
+}
+
 TEST_F(EventTest, DeliversInOrderAndSkipsWhatTheProgramIgnores) {
+    using platform::MouseButton;
     pushKeyDown(SDLK_SPACE);
     pushKeyDown(SDLK_SPACE, true);  // auto-repeat counts as another press
     pushType(SDL_KEYUP);
     pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5);
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 6, 6);
     pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 805, 320);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
@@ -106,23 +128,44 @@ TEST_F(EventTest, DeliversInOrderAndSkipsWhatTheProgramIgnores) {
     SDL_PushEvent(&motion);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 831, 341);
-    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 831, 341);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 832, 342);
+    // Away from the user counts negative, also where the system flips the wheel; a
+    // sideways scroll is no zoom.
+    pushWheel(0, 2, SDL_MOUSEWHEEL_NORMAL, 100, 200);
+    pushWheel(0, 1, SDL_MOUSEWHEEL_FLIPPED, 101, 201);
+    pushWheel(3, 0, SDL_MOUSEWHEEL_NORMAL, 102, 202);
     pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     pushType(SDL_QUIT);
 
-    const platform::Event expected[] = {
-        {EventType::KeyDown, Key::Space, 0, 0},        {EventType::KeyDown, Key::Space, 0, 0},
-        {EventType::ButtonDown, Key::Other, 805, 320}, {EventType::MouseMove, Key::Other, 830, 340},
-        {EventType::ButtonUp, Key::Other, 831, 341},   {EventType::Close, Key::Other, 0, 0},
-        {EventType::Close, Key::Other, 0, 0},
+    struct Expected {
+        EventType type;
+        Key key;
+        int32_t x, y;
+        MouseButton button;
+        int32_t notches;
     };
-    for (const platform::Event& want : expected) {
+    const Expected expected[] = {
+        {EventType::KeyDown, Key::Space, 0, 0, MouseButton::Left, 0},
+        {EventType::KeyDown, Key::Space, 0, 0, MouseButton::Left, 0},
+        {EventType::ButtonDown, Key::Other, 5, 5, MouseButton::Right, 0},
+        {EventType::ButtonDown, Key::Other, 805, 320, MouseButton::Left, 0},
+        {EventType::MouseMove, Key::Other, 830, 340, MouseButton::Left, 0},
+        {EventType::ButtonUp, Key::Other, 831, 341, MouseButton::Left, 0},
+        {EventType::ButtonUp, Key::Other, 832, 342, MouseButton::Middle, 0},
+        {EventType::Wheel, Key::Other, 100, 200, MouseButton::Left, -2},
+        {EventType::Wheel, Key::Other, 101, 201, MouseButton::Left, 1},
+        {EventType::Close, Key::Other, 0, 0, MouseButton::Left, 0},
+        {EventType::Close, Key::Other, 0, 0, MouseButton::Left, 0},
+    };
+    for (const Expected& want : expected) {
         platform::Event event;
         ASSERT_TRUE(platform::pollEvent(event));
         EXPECT_EQ(event.type, want.type);
         EXPECT_EQ(event.key, want.key);
         EXPECT_EQ(event.x, want.x);
         EXPECT_EQ(event.y, want.y);
+        EXPECT_EQ(event.button, want.button);
+        EXPECT_EQ(event.notches, want.notches);
     }
     platform::Event event;
     EXPECT_FALSE(platform::pollEvent(event));

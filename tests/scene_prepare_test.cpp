@@ -1,4 +1,3 @@
-#include <emmintrin.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "pipeline/frame.h"
+#include "raster/reciprocal.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
 #include "scene/vector.h"
@@ -83,7 +83,7 @@ TEST(CentreAndScale, BuiltInShapeFillsTheUnitCube) {
     loadBuiltInShape();
     Mesh& m = meshForWriting();
     centreAndScale(m.vertices, m.vertexCount);
-    float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(165.0f)));
+    float r = reciprocalEstimate(165.0f);
     // Vertex 0 (125, 175, 0) less the centre (215, 225, 12.5), times the estimate of 1/165.
     EXPECT_EQ(m.vertices[0].x, -90.0f * r);
     EXPECT_EQ(m.vertices[0].y, -50.0f * r);
@@ -109,7 +109,7 @@ TEST(CentreAndScale, TetrahedronIsScaledByTheEstimateOfOne) {
     loadTetrahedron();
     Mesh& m = meshForWriting();
     centreAndScale(m.vertices, m.vertexCount);
-    float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(1.0f)));
+    float r = reciprocalEstimate(1.0f);
     EXPECT_EQ(m.vertices[1].x, r);
     EXPECT_EQ(m.vertices[2].y, r);
     EXPECT_NEAR(r, 1.0f, 1.5f / 4096);

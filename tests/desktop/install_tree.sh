@@ -81,7 +81,8 @@ done
 # Every key of the window, in the manual page's KEYS and in --help.
 keys=$(sed -n '/^KEYS/,/^EXIT STATUS/p' <<<"$page")
 usage=$("$PREFIX/bin/quintarra" --help)
-for key in Space F1 F2 F3 F4 F5 F6 F7 F8 F12 Tab 'keypad +' 'keypad -' mouse 'drop a file' Escape; do
+for key in Space F1 F2 F3 F4 F5 F6 F7 F8 F12 Tab 'keypad +' 'keypad -' S U R V I Left Right \
+    mouse wheel 'drop a file' Escape; do
     grep -qw -- "$key" <<<"$keys" || fail "the manual page's KEYS has no $key"
     grep -qw -- "$key" <<<"$usage" || fail "--help does not name the key $key"
 done
