@@ -134,14 +134,22 @@ ModelFileStatus loadImported(const char* path, const ModelFileOptions& options, 
 ModelFileStatus load(const char* path, const ModelFileOptions& options, ModelFile& file,
                      ModelLoadTimings& t, ModelLoadFailure& failure) {
     // Every list of a load is made here, before anything the program shows changes; a
-    // model too large for the memory ends as a status.
-    try {
+    // model too large for the memory ends as a status (where the build has exceptions: the
+    // web page's has none, and its memory is the browser's).
+    auto loadAs = [&] {
         return isImportedFormat(path) ? loadImported(path, options, file, t, failure)
                                       : load3ds(path, options, file, t, failure);
+    };
+#if defined(__cpp_exceptions)
+    try {
+        return loadAs();
     } catch (const std::bad_alloc&) {
         file = ModelFile{};
         return ModelFileStatus::OutOfMemory;
     }
+#else
+    return loadAs();
+#endif
 }
 
 const char* fitMethod(const FitReport& fit) {

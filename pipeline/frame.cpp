@@ -81,10 +81,6 @@ std::unique_ptr<T[]> allocate(std::size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]);
 }
 
-// Room for the corners of the largest kind, 16-byte aligned as the mode's vertices want
-// it (operator new aligns to 16 on this target).
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
-
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
 
 // Rotation step per frame, one unit in the last place below the float nearest pi/128.

@@ -115,8 +115,9 @@ namespace {
 // room holds from frame to frame; beginning the vertices' lifetime writes nothing.
 template <typename Vertex>
 Vertex* cornerStore(std::byte* room, int count) {
+    // The room comes from operator new, or is a static array aligned at least as well.
     static_assert(std::is_trivially_copyable_v<Vertex> && sizeof(Vertex) <= kCornerBytes &&
-                  alignof(Vertex) <= 16);
+                  alignof(Vertex) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     std::uninitialized_default_construct_n(reinterpret_cast<Vertex*>(room), count);
     return std::launder(reinterpret_cast<Vertex*>(room));
 }

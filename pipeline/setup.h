@@ -40,7 +40,7 @@ constexpr std::size_t kCornerBytes = 20;
 // Where a frame's faces are set up, one entry per vertex (per face for the colours); the
 // frame path owns them (pipeline/frame.h) and each frame rewrites what it reads.
 struct FaceStores {
-    std::byte* corners;     // kCornerBytes per vertex, 16-byte aligned: the mode's corners
+    std::byte* corners;     // kCornerBytes per vertex, as operator new aligns: the mode's corners
     uint32_t* texelAt;      // the diffuse texel of each vertex's colour
     uint32_t* faceColours;  // the flat modes' colour of each face
 };

@@ -48,6 +48,7 @@ EMSCRIPTEN_KEEPALIVE void corePrepareScene(int source) {
         loadBuiltInShape();
     } else {
         parseModelBuffer(meshForWriting());
+        showStore(ShownStore::Fixed);
     }
     prepareMesh();
     computeTexCoords(false);
@@ -78,8 +79,9 @@ EMSCRIPTEN_KEEPALIVE uint32_t coreChecksumLow() {
     return uint32_t(lastChecksum);
 }
 
+// The faces of the store shown: the mesh store's, or the model store's for a whole model.
 EMSCRIPTEN_KEEPALIVE int coreFaceCount() {
-    return mesh().faceCount;
+    return int(shownCounts().faces);
 }
 EMSCRIPTEN_KEEPALIVE const uint32_t* coreFramePixels() {
     return frameBuffer();
