@@ -254,16 +254,17 @@ void sayInTitle(const char* line) {
 
 }  // namespace
 
-void openDroppedModel(const char* path) {
+bool openDroppedModel(const char* path) {
     if (path == nullptr) path = "";  // names no file
     ModelLoadFailure why;
     const ModelFileStatus status = loadAnotherModelFile(path, &why);
     if (status != ModelFileStatus::Ok) {
         noticeLoadFailure(path, status, why);
-        return;
+        return false;
     }
     showLoadedModel(path);
     setTitleSubject("");  // a file from anywhere: no place in a folder to tell
+    return true;
 }
 
 void openNeighbourModel(int step) {

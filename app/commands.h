@@ -23,8 +23,9 @@ void handleSceneKey(platform::Key key);
 void handleMouse(const platform::Event& event);
 // A file dropped on the window: loaded as the command line's model was and, on success,
 // shown as the file source at once (prepared, texture coordinates, the technique and the
-// view kept). On failure the title and stderr say why and the model shown stays.
-void openDroppedModel(const char* path);
+// view kept). On failure the title and stderr say why, the model shown stays, and it
+// returns false.
+bool openDroppedModel(const char* path);
 // Left (step -1) and Right (+1): the previous or next model file by name in the shown
 // file's folder (app/model_folder.h), wrapping around, shown as a dropped file is; the
 // title says "NAME (3/45)". A file that cannot be opened is skipped, told on stderr and in

@@ -43,6 +43,10 @@ void setTitleSubject(const char* subject) {
     if (notice.endMs == 0) showTitleAtRest();
 }
 
+const char* titleSubject() {
+    return notice.subject;
+}
+
 void expireTitleNotice() {
     if (notice.endMs == 0 || platform::ticksMs() < notice.endMs) return;
     showTitleAtRest();

@@ -19,6 +19,8 @@ void showTitleNotice(const char* text, uint64_t durationMs);
 // The title at rest: "Quintarra SSE2 - SUBJECT" (the shown file's "NAME (3/45)"), or the
 // plain title for an empty one. Shown at once unless a notice is up, else after it.
 void setTitleSubject(const char* subject);
+// The subject set last ("" for none), whether or not a notice hides it now.
+const char* titleSubject();
 // The title at rest again once the notice's time is up; called once per frame.
 void expireTitleNotice();
 // A model that could not be opened after start-up (a dropped file, and any later load):

@@ -15,6 +15,7 @@
 #include "app/model_file.h"
 #include "app/reset.h"
 #include "app/startup.h"
+#include "app/title_notice.h"
 #include "platform/platform.h"
 #include "web/platform/web_platform.h"
 
@@ -23,6 +24,8 @@ namespace {
 // The command line the page's start and bench stand for; large (every event), so kept out
 // of the stack.
 CommandLine script;
+bool dropOpened = false;
+platform::Key lastKey = platform::Key::Other;
 
 }  // namespace
 
@@ -38,6 +41,8 @@ EMSCRIPTEN_KEEPALIVE int webStart(const char* path, int fixedSeed, int seed, con
     openWindowOrSay(false);  // the page's window is memory, and opens every time
     reset();
     script = CommandLine{};
+    dropOpened = false;
+    lastKey = platform::Key::Other;
     char error[256] = "";
     if (keys != nullptr && keys[0] != '\0' && !parseEventList(keys, script, error, sizeof error)) {
         platform::showMessage(error);
@@ -54,26 +59,62 @@ EMSCRIPTEN_KEEPALIVE int webStart(const char* path, int fixedSeed, int seed, con
     return 0;
 }
 
-// One frame: rendered, the counter advanced, presented; then at most one waiting event.
-// Returns 1 once an event asks to quit (Escape), else 0.
+// One frame: rendered, the counter advanced, presented, an expired title notice taken
+// down; then at most one waiting event. The page's files change only through the page
+// itself, so the shown file is never watched. Returns 1 once an event asks to quit
+// (Escape), else 0.
 EMSCRIPTEN_KEEPALIVE int webFrame() {
     frameStep();
+    expireTitleNotice();
     platform::Event event;
     if (!platform::pollEvent(event)) return 0;
+    if (event.type == platform::EventType::KeyDown) lastKey = event.key;
+    if (event.type == platform::EventType::Drop) {
+        dropOpened = openDroppedModel(event.path);
+        return 0;
+    }
     return handleEvent(event) == EventResult::Quit ? 1 : 0;
 }
 
-// The events the page turns its input into: a key (platform::Key), the left button going
-// down (1) or up (2) or the pointer moving (3) at window coordinates, a file at `path`.
+// 1 when the file of the last Drop event opened, 0 when it was refused (the model shown
+// stayed), so that the page keeps only files that open in its folder.
+EMSCRIPTEN_KEEPALIVE int webDropOpened() {
+    return dropOpened ? 1 : 0;
+}
+// The platform::Key of the last key event the program took.
+EMSCRIPTEN_KEEPALIVE int webLastKey() {
+    return int(lastKey);
+}
+// The path of the model file shown as the file source ("" before any), and its place in
+// its folder as the window title tells it ("NAME (3/5)", or "" for a file opened by hand).
+EMSCRIPTEN_KEEPALIVE const char* webModelPath() {
+    return modelFilePath();
+}
+EMSCRIPTEN_KEEPALIVE const char* webTitleSubject() {
+    return titleSubject();
+}
+
+// The events the page turns its input into: a key (platform::Key); a button
+// (platform::MouseButton) going down (1) or up (2), or the pointer moving (3), at window
+// coordinates; the wheel at window coordinates, turned `notches` (negative away from the
+// user); a file at `path`.
 EMSCRIPTEN_KEEPALIVE int webKey(int key) {
     return platform::web::pushEvent({platform::EventType::KeyDown, platform::Key(key), 0, 0});
 }
-EMSCRIPTEN_KEEPALIVE int webPointer(int type, int x, int y) {
+EMSCRIPTEN_KEEPALIVE int webPointer(int type, int x, int y, int button) {
     constexpr platform::EventType kTypes[] = {
         platform::EventType::None, platform::EventType::ButtonDown, platform::EventType::ButtonUp,
         platform::EventType::MouseMove};
-    if (type < 1 || type > 3) return 0;
-    return platform::web::pushEvent({kTypes[type], platform::Key::Other, x, y});
+    if (type < 1 || type > 3 || button < 0 || button > 2) return 0;
+    platform::Event event{kTypes[type], platform::Key::Other, x, y};
+    event.button = platform::MouseButton(button);
+    return platform::web::pushEvent(event);
+}
+EMSCRIPTEN_KEEPALIVE int webWheel(int x, int y, int notches) {
+    if (notches == 0) return 0;
+    platform::Event event{platform::EventType::Wheel, platform::Key::Other, x, y};
+    event.notches = notches;
+    return platform::web::pushEvent(event);
 }
 EMSCRIPTEN_KEEPALIVE int webDrop(const char* path) {
     platform::Event event{platform::EventType::Drop};
@@ -107,9 +148,11 @@ EMSCRIPTEN_KEEPALIVE int webCellHeight() {
 EMSCRIPTEN_KEEPALIVE int webCellBaseline() {
     return platform::web::kCellBaseline;
 }
-// The message the program showed since the last call, or null.
+// The message the program showed since the last call, or null. The title at rest naming
+// the shown file's place is no message: the page shows it as its own title.
 EMSCRIPTEN_KEEPALIVE const char* webMessage() {
-    return platform::web::takeMessage();
+    const char* text = platform::web::takeMessage();
+    return text != nullptr && std::strcmp(text, titleSubject()) == 0 ? nullptr : text;
 }
 
 // --bench on the model at `path`: every technique for `frames` frames, one line per

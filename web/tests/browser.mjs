@@ -75,3 +75,30 @@ export async function screenshot(page, name, clip) {
   await page.screenshot({ path: file, clip });
   return file;
 }
+
+// The box around the pixels of the frame (below the 30-pixel strip) that differ from its
+// top left pixel, the background: { x0, y0, x1, y1 }, inclusive.
+export function drawnBox(page) {
+  return page.evaluate(() => {
+    const core = window.quintarra.core;
+    const pixels = core.HEAPU8.subarray(core._webImage(), core._webImage() + 1200 * 705 * 4);
+    const background = pixels.subarray(30 * 1200 * 4, 30 * 1200 * 4 + 3);
+    const box = { x0: 1200, y0: 705, x1: -1, y1: -1 };
+    for (let y = 30; y < 705; ++y) {
+      for (let x = 0; x < 1200; ++x) {
+        const i = (y * 1200 + x) * 4;
+        if (pixels[i] === background[0] && pixels[i + 1] === background[1] && pixels[i + 2] === background[2]) continue;
+        box.x0 = Math.min(box.x0, x); box.x1 = Math.max(box.x1, x);
+        box.y0 = Math.min(box.y0, y); box.y1 = Math.max(box.y1, y);
+      }
+    }
+    return box;
+  });
+}
+
+// Once every event the page has taken has reached the program, and the frame after it is
+// on the canvas.
+export async function settled(page) {
+  await page.waitForFunction(() => window.quintarra.waiting === 0, null, { timeout: 30000 });
+  await framesDrawn(page, 2);
+}

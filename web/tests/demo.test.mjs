@@ -54,8 +54,10 @@ test('the page loads with no console error and turns the bundled example', async
   assert.notEqual(await imageDigest(page), first, 'the model turns');
   const timing = await page.evaluate(() => window.quintarra.firstFrameMs);
   assert.ok(timing > 0);
-  const names = await page.$$eval('#examples option', (options) => options.map((o) => o.value));
-  assert.deepEqual(names.sort(), fs.readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.3ds')).sort());
+  const bundled = fs.readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.3ds')).sort();
+  await page.waitForFunction((n) => document.querySelectorAll('#folder option').length === n, bundled.length);
+  const names = await page.$$eval('#folder option', (options) => options.map((o) => o.value));
+  assert.deepEqual(names, bundled);
   await screenshot(page, 'demo', { x: 0, y: 0, width: 1200, height: 1100 });
   assert.deepEqual(errors, []);
   await page.close();
@@ -90,7 +92,7 @@ test('keys: every command, the letters for the keys a browser keeps, none of the
   assert.equal(await faceCount(page), 108);
   await press(page, 'F2');
   assert.equal(await faceCount(page), 4);
-  for (const key of ['z', 'F3', 'x', 'F4', 'NumpadAdd', 'NumpadSubtract', 'm', 'h', 'w', 'F6', 'F7', 'l', 't', 'ArrowUp']) {
+  for (const key of ['z', 'F3', 'x', 'F4', 'NumpadAdd', 'NumpadSubtract', 'p', 'h', 'w', 'F6', 'F7', 'n', 't', 'ArrowUp']) {
     await press(page, key, 1);
   }
   // Escape stops the demo and Escape again goes on.

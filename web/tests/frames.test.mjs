@@ -95,6 +95,10 @@ const snapshots = [
   { name: 'snapshot_trail', model: 'dense_torus.3ds', frames: 12, keys: 'Space,Space,Space,F1,F7,F3', seed: 3 },
   { name: 'snapshot_lathe', model: 'torus_knot.3ds', frames: 3,
     keys: 'F2,F2,F2,Press@950:395,Move@1010:420,Release@1010:420,Space', seed: 1 },
+  // The view's commands, and Right through the examples as through the examples' folder.
+  { name: 'snapshot_view', model: 'torus_knot.3ds', frames: 4,
+    keys: 'S,U,V,Press@600:350,Move@680:390,Release@680:390,RightPress@600:350,Move@640:330,' +
+      'RightRelease@640:330,Wheel@620:340:-1,Right', seed: 5 },
 ];
 
 for (const shot of snapshots) {
