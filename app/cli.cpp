@@ -34,7 +34,8 @@ const char kUsage[] =
     "       4,194,304 vertices and faces). A .3ds file is read up to 8,333 vertices and\n"
     "       faces; --full reads it whole too. --fit fits a model larger than 8,333 into\n"
     "       that, in any format. Without MODEL the window asks for one in the open dialog.\n"
-    "START: [--technique T] [--spin SPIN] [--up AXIS] [--view V], how the frames start:\n"
+    "START: [--technique T] [--spin SPIN] [--up AXIS] [--view V] [--materials], how the\n"
+    "       frames start:\n"
     "  --technique T  0..13, or points flat gouraud env bump texture texgouraud doubletex\n"
     "                 bumptex lines flatfloat envlines texlines plainlines (default 11)\n"
     "  --spin SPIN    tumble (default), turntable (about the up axis, one turn in 256\n"
@@ -43,9 +44,10 @@ const char kUsage[] =
     "                 the file as it lies), +X or -X; Z is up in 3DS files, Y in glTF and OBJ\n"
     "  --view V       start (the default zoom) or fit (the model fills the frame's height\n"
     "                 with a margin, whatever its turn)\n"
+    "  --materials    the model's own look from the start, as M shows it\n"
     "--no-watch: the window does not read the shown file again when it changes on disk\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
-    "      F6 F7 F8 Plus Minus Up S U R V I Left Right (M and L do nothing yet),\n"
+    "      F6 F7 F8 Plus Minus Up S U R V I M L Left Right,\n"
     "      Press@X:Y Move@X:Y Release@X:Y (left button), RightPress@X:Y RightRelease@X:Y,\n"
     "      and Wheel@X:Y:N (N notches, negative away from the user), in window coordinates\n"
     "--record: N frames (default 256, one turn), each as --snapshot --framebuffer gives it\n"
@@ -71,6 +73,9 @@ const char kUsage[] =
     "  F12           save the window image as quintarra-YYYYMMDD-HHMMSS.png in the Pictures\n"
     "                folder (the home folder when there is none)\n"
     "  Tab           three new random lights\n"
+    "  L             neutral lights (a white key light and a dim fill) on / off\n"
+    "  M             the model's own look on / off: its colours and images in the\n"
+    "                techniques that show the texture, with its own texture coordinates\n"
     "  S             spin: tumble, turntable, still\n"
     "  U             up axis: +Y, +Z, -Y, -Z, +X, -X\n"
     "  R             the start view again: no turn or pan, the start zoom (the spin goes on)\n"
@@ -175,6 +180,7 @@ constexpr Option kOptions[] = {
      .modes = kDrawing & ModeSet(~only(RunMode::Thumbnail)), .parser = parseView},
     {.name = "--no-watch", .modes = only(RunMode::Demo), .flag = &CommandLine::noWatch},
     {.name = "--full", .modes = kWithModel, .flag = &CommandLine::full},
+    {.name = "--materials", .modes = kDrawing, .flag = &CommandLine::materials},
 };
 // clang-format on
 constexpr std::size_t kOptionCount = std::size(kOptions);

@@ -21,6 +21,7 @@ struct CommandLine {
     const char* model = nullptr;            // MODEL, or none
     bool fit = false;                       // --fit: fit models larger than the Mesh into it
     bool full = false;                      // --full: read a .3ds file whole
+    bool materials = false;                 // --materials: start with M on
     const char* snapshotPath = nullptr;     // --snapshot OUT.png
     const char* framebufferPath = nullptr;  // --framebuffer FB.png
     const char* thumbnailPath = nullptr;    // --thumbnail MODEL OUT.png SIZE

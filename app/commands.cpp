@@ -11,6 +11,7 @@
 #include "app/model_file.h"
 #include "app/model_folder.h"
 #include "app/overlay.h"
+#include "app/own_look.h"
 #include "app/settings.h"
 #include "app/title_notice.h"
 #include "app/view.h"
@@ -61,8 +62,12 @@ bool insideWindow(const Event& e) {
     return e.x >= 0 && e.y >= 0 && e.x < platform::kWindowWidth && e.y < platform::kWindowHeight;
 }
 
-// The mesh for `source`, then prepared with its texture coordinates.
+// The mesh for `source`, then prepared with its texture coordinates; with M on, the file
+// source in its own look when it has one.
 void rebuildObjectSource(ObjectSource source, bool spherical) {
+    if (ownLookOn() && source == ObjectSource::FileModel && showOwnLook()) return;
+    if (ownLookShown()) sizeStoresForModelFile();  // the look's split mesh is let go
+    restoreSettingsTexture();
     switch (source) {
         case ObjectSource::FileModel:
             fillStoreFromModelFile();
@@ -139,6 +144,7 @@ void handleSceneKey(Key key) {
     const bool heightFromTexture = s.heightFromTexture != 0;
     switch (key) {
         case Key::Tab:
+            forgetNeutralLights();
             drawRandomLights(nextLightSeed());
             normaliseLightDirections();
             buildDiffuseMap();
@@ -152,7 +158,8 @@ void handleSceneKey(Key key) {
         }
         case Key::F5:
             setSphericalUV(!spherical);
-            computeTexCoords(!spherical);
+            // The look's own coordinates stay; the setting waits for M to go off.
+            if (!ownLookShown()) computeTexCoords(!spherical);
             break;
         case Key::F6:
             setHeightFromTexture(!heightFromTexture);
@@ -162,9 +169,18 @@ void handleSceneKey(Key key) {
         case Key::Right:
             openNeighbourModel(key == Key::Left ? -1 : 1);
             break;
+        case Key::M:
+            setOwnLook(!ownLookOn());
+            if (s.objectSource == ObjectSource::FileModel)
+                rebuildObjectSource(s.objectSource, spherical);
+            break;
+        case Key::L:
+            toggleNeutralLights();
+            break;
         case Key::F7: {
             const bool wireframe = s.wireframeTexture == 0;
             setWireframeTexture(wireframe);
+            if (ownLookShown()) break;  // the look keeps the texture until M goes off
             if (wireframe) {
                 makeWireframeTexture();
             } else {

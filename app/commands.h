@@ -15,7 +15,8 @@ EventResult handleEvent(const platform::Event& event);
 // Space, F1, F3 / keypad +, F4 / keypad -, F8 (the grid), S (spin), U (up axis), R (the
 // start view), V (the view that fits the model), I (the overlay of facts).
 void handleViewKey(platform::Key key);
-// Tab, F2, F5, F6, F7, and Left / Right (the previous / next model file in its folder).
+// Tab, F2, F5, F6, F7, M (the model's own look), L (neutral lights), and Left / Right (the
+// previous / next model file in its folder).
 void handleSceneKey(platform::Key key);
 // While the lathe is the source, a left press, drag and release over the side panel at
 // (800, 305) move its points. Any other left drag turns the model, a right or middle drag

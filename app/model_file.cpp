@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +15,7 @@
 #include "import/fit.h"
 #include "import/importer.h"
 #include "pipeline/frame.h"
+#include "scene/look_3ds.h"
 #include "scene/mesh.h"
 #include "scene/reader.h"
 
@@ -36,6 +39,10 @@ struct ModelFile {
     FitReport fit;
     uint32_t droppedTriangles = 0;             // corners that were not finite positions
     uint32_t fileVertices = 0, fileFaces = 0;  // what the file holds, for --info
+    // WholeLists: the look of its triangles (imported, or a 3DS file read whole), empty
+    // when the file gives none; lookWhy says why a 3DS file's was not kept.
+    ModelLook look;
+    const char* lookWhy = nullptr;
 };
 
 struct ModelFileState {
@@ -74,6 +81,44 @@ void keepWhole(ModelFile& file, std::vector<Float3>& positions, std::vector<uint
     file.kind = SourceKind::WholeLists;
 }
 
+// The look of a 3DS image for the faces its whole parse gave; null, or why there is none.
+const char* lookOf3ds(const uint8_t* bytes, std::size_t size,
+                      const std::vector<uint32_t>& triangles, ModelLook& look) {
+    switch (read3dsLook(bytes, size, triangles, look)) {
+        case Look3dsStatus::Ok:
+            return nullptr;
+        case Look3dsStatus::NoLook:
+            return "the file has no materials and no mapping coordinates";
+        case Look3dsStatus::Mismatched:
+            return "its materials do not line up with its faces";
+    }
+    return "no look";
+}
+
+// The look of the triangles weldPositions keeps: those whose corners are all finite.
+void keepLookOfFiniteTriangles(const std::vector<Float3>& positions,
+                               const std::vector<uint32_t>& triangles, ModelLook& look) {
+    if (look.faceMaterials.size() * 3 != triangles.size() ||
+        look.cornerUVs.size() != triangles.size() * 2) {
+        look = ModelLook{};
+        return;
+    }
+    const auto finite = [&](uint32_t c) {
+        const Float3& p = positions[c];
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    std::size_t kept = 0;
+    for (std::size_t f = 0; f < look.faceMaterials.size(); ++f) {
+        const uint32_t* c = &triangles[3 * f];
+        if (!finite(c[0]) || !finite(c[1]) || !finite(c[2])) continue;
+        look.faceMaterials[kept] = look.faceMaterials[f];
+        std::copy_n(&look.cornerUVs[6 * f], 6, &look.cornerUVs[6 * kept]);
+        ++kept;
+    }
+    look.faceMaterials.resize(kept);
+    look.cornerUVs.resize(6 * kept);
+}
+
 ModelFileStatus load3ds(const char* path, const ModelFileOptions& options, ModelFile& file,
                         ModelLoadTimings& t, ModelLoadFailure& failure) {
     Stopwatch clock;
@@ -90,6 +135,7 @@ ModelFileStatus load3ds(const char* path, const ModelFileOptions& options, Model
         file.fileVertices = report->verticesInFile;
         file.fileFaces = report->facesInFile;
         if (options.full) {
+            file.lookWhy = lookOf3ds(bytes.get(), size, whole.triangles, file.look);
             // Read as the Mesh reads it, every object's vertices kept apart, so that a
             // model within the Mesh's capacity draws the same frames either way.
             keepWhole(file, whole.vertices, whole.triangles, false, t, clock);
@@ -126,7 +172,11 @@ ModelFileStatus loadImported(const char* path, const ModelFileOptions& options, 
     if (options.fit) {
         fitIntoMesh(file, model.positions, model.triangles, t, clock);
     } else {
+        keepLookOfFiniteTriangles(model.positions, model.triangles, model.look);
+        file.look = std::move(model.look);
         keepWhole(file, model.positions, model.triangles, true, t, clock);
+        // A model fitted into the store's limits has other faces than the file's.
+        if (file.fit.fitted) file.look = ModelLook{};
     }
     return ModelFileStatus::Ok;
 }
@@ -349,6 +399,46 @@ void fillStoreFromModelFile() {
             showStore(ShownStore::Model);
             return;
     }
+}
+
+bool modelFileLookSource(ModelLookSource& source, const char*& why) {
+    const ModelFile& file = state.current;
+    source = ModelLookSource{};
+    why = nullptr;
+    switch (file.kind) {
+        case SourceKind::ReaderBytes: {
+            const std::span<const uint8_t> bytes = modelBuffer();
+            ParseReport report;
+            WholeModel whole;
+            parseWholeModel(bytes.data(), bytes.size(), whole, report);
+            why = lookOf3ds(bytes.data(), bytes.size(), whole.triangles, source.look);
+            source.vertices = std::move(whole.vertices);
+            source.triangles = std::move(whole.triangles);
+            break;
+        }
+        case SourceKind::MeshLists:
+            why = "the model was fitted into the store, so its faces are not the file's";
+            break;
+        case SourceKind::WholeLists:
+            why = file.lookWhy;
+            if (why == nullptr && file.look.empty()) why = "the file gives no look";
+            if (why == nullptr) {
+                source.vertices = file.vertices;
+                source.triangles = file.triangles;
+                source.look = file.look;
+            }
+            break;
+    }
+    if (why == nullptr && source.triangles.empty()) why = "the model has no faces";
+    if (why != nullptr) return false;
+    source.folder = std::filesystem::path(file.path).parent_path().string();
+    return true;
+}
+
+bool sizeStoresForModelFile() {
+    const ModelFile& file = state.current;
+    if (file.kind != SourceKind::WholeLists) return makeRoomForModel(0, 0);
+    return makeRoomForModel(uint32_t(file.vertices.size()), uint32_t(file.triangles.size() / 3));
 }
 
 void printModelFileWarnings(std::FILE* out) {

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "import/importer.h"
+#include "scene/look.h"
 #include "scene/reader.h"
 
 // --fit: fit the model into the Mesh (scene/mesh.h) when it does not fit as it is.
@@ -74,6 +77,24 @@ void printLoadFailure(const LoadFailureText& text, std::FILE* out);
 // coordinates afterwards. Before any load it parses the 3DS reader's own buffer (empty, or
 // what readModelFile read).
 void fillStoreFromModelFile();
+
+// The file source as whole lists with its look, for the model's own look (app/own_look.h):
+// a 3DS file's objects read whole and its look read beside them, or an imported file's
+// lists and the look the importer sent. False, with `why` saying so in a few words, when
+// there is no look to show: a fitted model (its faces are no longer the file's), a 3DS file
+// whose look does not line up with its faces, no model loaded. `folder` is where the
+// file's images are looked for.
+struct ModelLookSource {
+    std::vector<Float3> vertices;
+    std::vector<uint32_t> triangles;
+    ModelLook look;
+    std::string folder;
+};
+bool modelFileLookSource(ModelLookSource& source, const char*& why);
+// Sizes the model store and the frame's stores as loadModelFile sized them for the file
+// source, after the own look sized them for its own mesh. False when the memory cannot be
+// had.
+bool sizeStoresForModelFile();
 
 // The warnings of the last fill on `out`, each starting "warning: " (3DS parse warnings,
 // triangles the importer's output could not keep).

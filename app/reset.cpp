@@ -6,6 +6,7 @@
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/overlay.h"
+#include "app/own_look.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/title_notice.h"
@@ -24,6 +25,7 @@ void reset() {
     resetCommandState();
     resetViewDrags();
     resetOverlay();
+    resetOwnLook();
     stopWatching();
     resetGrid();
     resetModelFile();

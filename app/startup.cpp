@@ -7,6 +7,7 @@
 #include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
+#include "app/own_look.h"
 #include "app/settings.h"
 #include "app/stopwatch.h"
 #include "app/title_notice.h"
@@ -48,6 +49,7 @@ void prepareScene() {
     timings.uvMs = step.lapMs();
     makeStripeTexture();
     timings.textureMs = step.lapMs();
+    if (ownLookOn() && s.objectSource == ObjectSource::FileModel) showOwnLook();
     if (s.fitAtStart) fitView();
 }
 
@@ -100,6 +102,7 @@ void applyViewOptions(const CommandLine& commandLine) {
     setSpin(commandLine.spin);
     setUpAxis(commandLine.up);
     setFitAtStart(commandLine.fitView);
+    setOwnLook(commandLine.materials);
 }
 
 void prepareScriptedScene(const CommandLine& commandLine) {

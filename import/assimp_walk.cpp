@@ -1,11 +1,16 @@
 #include "import/assimp_walk.h"
 
+#include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
+#include <cmath>
+#include <limits>
 
 namespace {
+
+constexpr float kNoCoordinate = std::numeric_limits<float>::quiet_NaN();
 
 // The importer's coordinates take the 3DS reader's axis swap, (x, y, z) = (f1, f2, f0):
 // a model exported to both formats in the same axes then gives the same mesh, and an
@@ -31,6 +36,62 @@ void addTriangles(const aiFace& face, uint32_t base, std::vector<uint32_t>& out)
     }
 }
 
+// The look of the triangles a mesh just added (`from` on): its material, and each
+// corner's first texture coordinates, v up as the importer gives them.
+void addLook(const aiMesh& mesh, uint32_t base, std::size_t from,
+             const std::vector<uint32_t>& triangles, ModelLook& look) {
+    const aiVector3D* uv = mesh.mTextureCoords[0];
+    for (std::size_t c = from; c < triangles.size(); c += 3) {
+        look.faceMaterials.push_back(mesh.mMaterialIndex);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const uint32_t v = triangles[c + k] - base;
+            look.cornerUVs.push_back(uv ? uv[v].x : kNoCoordinate);
+            look.cornerUVs.push_back(uv ? uv[v].y : kNoCoordinate);
+        }
+    }
+}
+
+uint8_t channel(float c) {
+    return uint8_t(
+        std::lround(std::fmin(std::fmax(std::isfinite(c) ? c : 0.0f, 0.0f), 1.0f) * 255.0f));
+}
+
+// A material's base colour (or diffuse colour) and the image of it: the bytes of an
+// encoded image the file holds, or the name of a file.
+LookMaterial lookMaterial(const aiScene& scene, const aiMaterial& material) {
+    LookMaterial out;
+    aiColor4D colour;
+    if (material.Get(AI_MATKEY_BASE_COLOR, colour) == aiReturn_SUCCESS ||
+        material.Get(AI_MATKEY_COLOR_DIFFUSE, colour) == aiReturn_SUCCESS) {
+        out.colour = uint32_t(channel(colour.r)) << 16 | uint32_t(channel(colour.g)) << 8 |
+                     channel(colour.b);
+    }
+    aiString path;
+    if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != aiReturn_SUCCESS &&
+        material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != aiReturn_SUCCESS) {
+        return out;
+    }
+    const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str());
+    if (embedded == nullptr) {
+        out.imagePath = path.C_Str();
+    } else if (embedded->mHeight == 0 && embedded->pcData != nullptr) {
+        // Compressed: mWidth bytes of the image file as it was embedded.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(embedded->pcData);
+        out.imageBytes.assign(bytes, bytes + embedded->mWidth);
+    }
+    return out;
+}
+
+void collectMaterials(const aiScene& scene, ModelLook& look) {
+    for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
+        look.materials.push_back(scene.mMaterials[i] ? lookMaterial(scene, *scene.mMaterials[i])
+                                                     : LookMaterial{});
+    }
+    for (uint32_t& m : look.faceMaterials) {
+        if (m >= look.materials.size()) m = kNoMaterial;
+    }
+}
+
 void collectMesh(const aiMesh& mesh, const aiMatrix4x4& world, const char* nodeName,
                  ImportedModel& out) {
     if (mesh.mVertices == nullptr || mesh.mFaces == nullptr) return;
@@ -41,6 +102,7 @@ void collectMesh(const aiMesh& mesh, const aiMatrix4x4& world, const char* nodeN
         if (face.mNumIndices >= 3 && cornersInside(face, mesh.mNumVertices))
             addTriangles(face, base, out.triangles);
     }
+    addLook(mesh, base, before, out.triangles, out.look);
     const uint32_t kept = uint32_t((out.triangles.size() - before) / 3);
     if (kept == 0) return;
     for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
@@ -73,5 +135,6 @@ WalkStatus readWithAssimp(const char* path, ImportedModel& model) {
         return WalkStatus::Unreadable;
     }
     collectNode(*scene, *scene->mRootNode, aiMatrix4x4(), model);
+    collectMaterials(*scene, model.look);
     return model.triangles.empty() ? WalkStatus::NoTriangles : WalkStatus::Ok;
 }

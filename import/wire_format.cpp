@@ -77,6 +77,76 @@ bool cornersInOwnMeshes(const std::vector<ImportedMesh>& table,
     return true;
 }
 
+void putBlock(Writer& w, const void* data, std::size_t length) {
+    w.word(uint32_t(length));
+    w.put(data, length);
+    w.bytes.resize(w.bytes.size() + paddedToWords(length) - length, 0);
+}
+
+// The look: the material count, each material's colour, image path and image bytes; the
+// number of faces with a look (0 or every triangle), their materials, their corners' u, v.
+void encodeLook(Writer& w, const ModelLook& look) {
+    w.word(uint32_t(look.materials.size()));
+    for (const LookMaterial& m : look.materials) {
+        w.word(m.colour);
+        putBlock(w, m.imagePath.data(),
+                 std::min<std::size_t>(m.imagePath.size(), kMaxWirePathLength));
+        const bool fits = m.imageBytes.size() <= kMaxWireImageBytes;
+        putBlock(w, m.imageBytes.data(), fits ? m.imageBytes.size() : 0);
+    }
+    w.word(uint32_t(look.faceMaterials.size()));
+    w.put(look.faceMaterials.data(), look.faceMaterials.size() * 4);
+    w.put(look.cornerUVs.data(), look.cornerUVs.size() * 4);
+}
+
+// A length-prefixed block of at most `most` bytes, padded to whole words.
+WireStatus takeBlock(Reader& r, uint32_t most, const uint8_t*& data, uint32_t& length) {
+    if (!r.word(length)) return WireStatus::Short;
+    if (length > most) return WireStatus::TooLarge;
+    if (r.left() < paddedToWords(length)) return WireStatus::Short;
+    data = r.take(paddedToWords(length));
+    return WireStatus::Ok;
+}
+
+WireStatus decodeLook(Reader& r, uint32_t triangles, ModelLook& look) {
+    uint32_t materials;
+    if (!r.word(materials)) return WireStatus::Short;
+    if (materials > kMaxWireMaterials) return WireStatus::TooLarge;
+    // Each material takes three words at least.
+    if (uint64_t(materials) * 12 > r.left()) return WireStatus::Short;
+    look.materials.resize(materials);
+    for (LookMaterial& m : look.materials) {
+        const uint8_t* data;
+        uint32_t length;
+        if (!r.word(m.colour)) return WireStatus::Short;
+        m.colour &= 0x00FFFFFFu;
+        WireStatus status = takeBlock(r, kMaxWirePathLength, data, length);
+        if (status != WireStatus::Ok) return status;
+        m.imagePath.assign(reinterpret_cast<const char*>(data), length);
+        status = takeBlock(r, kMaxWireImageBytes, data, length);
+        if (status != WireStatus::Ok) return status;
+        m.imageBytes.assign(data, data + length);
+    }
+    uint32_t faces;
+    if (!r.word(faces)) return WireStatus::Short;
+    if (faces != 0 && faces != triangles) return WireStatus::BadLook;
+    // A material and six coordinates per face.
+    if (uint64_t(faces) * 28 > r.left()) return WireStatus::Short;
+    if (uint64_t(faces) * 28 < r.left()) return WireStatus::Inconsistent;
+    look.faceMaterials.resize(faces);
+    look.cornerUVs.resize(std::size_t(faces) * 6);
+    if (faces > 0) {
+        std::memcpy(look.faceMaterials.data(), r.take(std::size_t(faces) * 4),
+                    std::size_t(faces) * 4);
+        std::memcpy(look.cornerUVs.data(), r.take(std::size_t(faces) * 24),
+                    std::size_t(faces) * 24);
+    }
+    for (uint32_t m : look.faceMaterials) {
+        if (m != kNoMaterial && m >= materials) return WireStatus::BadLook;
+    }
+    return WireStatus::Ok;
+}
+
 }  // namespace
 
 std::vector<uint8_t> encodeModel(const ImportedModel& model) {
@@ -96,6 +166,7 @@ std::vector<uint8_t> encodeModel(const ImportedModel& model) {
     static_assert(sizeof(Float3) == kPositionBytes);
     w.put(model.positions.data(), model.positions.size() * kPositionBytes);
     w.put(model.triangles.data(), model.triangles.size() * 4);
+    encodeLook(w, model.look);
     return std::move(w.bytes);
 }
 
@@ -115,7 +186,6 @@ WireStatus decodeModel(std::span<const uint8_t> bytes, ImportedModel& model) {
     const WireStatus tableStatus = readMeshTable(r, meshes, vertices, triangles, table);
     if (tableStatus != WireStatus::Ok) return tableStatus;
     if (r.left() < tail) return WireStatus::Short;
-    if (r.left() > tail) return WireStatus::Inconsistent;
 
     std::vector<Float3> positions(vertices);
     if (vertices > 0)
@@ -124,9 +194,13 @@ WireStatus decodeModel(std::span<const uint8_t> bytes, ImportedModel& model) {
     if (!corners.empty())
         std::memcpy(corners.data(), r.take(corners.size() * 4), corners.size() * 4);
     if (!cornersInOwnMeshes(table, corners)) return WireStatus::CornerOutside;
+    ModelLook look;
+    const WireStatus lookStatus = decodeLook(r, triangles, look);
+    if (lookStatus != WireStatus::Ok) return lookStatus;
 
     model.positions = std::move(positions);
     model.triangles = std::move(corners);
     model.meshes = std::move(table);
+    model.look = std::move(look);
     return WireStatus::Ok;
 }

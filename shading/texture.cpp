@@ -95,6 +95,10 @@ void makeHeightMap(bool fromTexture) {
     smoothHeights(textures.heights, kSmoothPasses);
 }
 
+void setTexture(const uint32_t* texels) {
+    std::memcpy(textures.texels, texels, sizeof textures.texels);
+}
+
 const uint32_t* texture() {
     return textures.texels;
 }

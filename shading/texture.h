@@ -8,6 +8,8 @@ void makeStripeTexture();
 // The built-in shape's triangles in green on white (top byte 0), drawn with the plain
 // line into the texture as a target of its own (pitch 512).
 void makeWireframeTexture();
+// The texture replaced by 512 x 512 texels given by the caller (a model's own look).
+void setTexture(const uint32_t* texels);
 // Noise from the generator (fromTexture false) or the texture's brightness, then four
 // in-place smoothing passes that wrap on the linear index.
 void makeHeightMap(bool fromTexture);

@@ -24,6 +24,22 @@ ImportedModel twoMeshes() {
     return m;
 }
 
+// twoMeshes() with a look: two materials, one naming an image file and one holding an
+// image's bytes (three, padded to a word), and the three triangles' materials and
+// coordinates.
+ImportedModel twoMeshesWithLook() {
+    ImportedModel m = twoMeshes();
+    LookMaterial named, held;
+    named.colour = 0x00FF8000;
+    named.imagePath = "maps/wood.png";
+    held.imageBytes = {0x89, 'P', 'N'};
+    m.look.materials = {named, held};
+    m.look.faceMaterials = {1, kNoMaterial, 0};
+    for (int k = 0; k < 18; ++k) m.look.cornerUVs.push_back(0.25f * float(k));
+    m.look.cornerUVs[7] = std::numeric_limits<float>::quiet_NaN();
+    return m;
+}
+
 // Where the words of twoMeshes()'s message sit.
 constexpr std::size_t kWordMeshes = 1, kWordVertices = 2, kWordTriangles = 3;
 constexpr std::size_t kWordFirstNameLength = 4, kWordFirstVertices = 7;
@@ -57,7 +73,7 @@ TEST(WireFormat, WhatIsEncodedDecodesToTheSameModel) {
 
 TEST(WireFormat, EveryMessageCutShortIsRefused) {
     const std::vector<uint8_t> bytes = encodeModel(twoMeshes());
-    ASSERT_EQ(bytes.size(), 42u * 4);  // the layout the word positions above assume
+    ASSERT_EQ(bytes.size(), 44u * 4);  // the layout the word positions above assume
     for (std::size_t size = 0; size < bytes.size(); ++size) {
         ImportedModel got = twoMeshes();
         EXPECT_NE(decodeModel({bytes.data(), size}, got), WireStatus::Ok) << size;
@@ -82,7 +98,7 @@ TEST(WireFormat, AMessageThatLiesIsRefusedWithItsReason) {
         {"a name past the bytes", kWordFirstNameLength, 1000, WireStatus::Short},
         {"one mesh more than the lists", kWordMeshes, 1, WireStatus::Inconsistent},
         {"a mesh's vertices off by one", kWordFirstVertices, 4, WireStatus::Inconsistent},
-        {"a word left over", 42, 0, WireStatus::Inconsistent},
+        {"a word left over", 44, 0, WireStatus::Inconsistent},
         {"a corner in the next mesh", kWordFirstCorner, 3, WireStatus::CornerOutside},
         {"a corner in the mesh before", kWordSecondMeshCorner, 2, WireStatus::CornerOutside},
         {"a corner past every vertex", kWordSecondMeshCorner, 7, WireStatus::CornerOutside},
@@ -95,5 +111,55 @@ TEST(WireFormat, AMessageThatLiesIsRefusedWithItsReason) {
         ImportedModel got;
         EXPECT_EQ(int(decodeModel(bytes, got)), int(c.status));
         EXPECT_TRUE(got.positions.empty() && got.triangles.empty() && got.meshes.empty());
+    }
+}
+
+TEST(WireFormat, ALookTravelsWithItsModel) {
+    const ImportedModel sent = twoMeshesWithLook();
+    ImportedModel got;
+    ASSERT_EQ(decodeModel(encodeModel(sent), got), WireStatus::Ok);
+    ASSERT_EQ(got.look.materials.size(), 2u);
+    EXPECT_EQ(got.look.materials[0].colour, 0x00FF8000u);
+    EXPECT_EQ(got.look.materials[0].imagePath, "maps/wood.png");
+    EXPECT_TRUE(got.look.materials[0].imageBytes.empty());
+    EXPECT_EQ(got.look.materials[1].imageBytes, sent.look.materials[1].imageBytes);
+    EXPECT_EQ(got.look.faceMaterials, sent.look.faceMaterials);
+    ASSERT_EQ(got.look.cornerUVs.size(), 18u);
+    EXPECT_EQ(std::memcmp(got.look.cornerUVs.data(), sent.look.cornerUVs.data(), 18 * 4), 0);
+}
+
+TEST(WireFormat, ALookThatLiesIsRefused) {
+    const std::vector<uint8_t> good = encodeModel(twoMeshesWithLook());
+    // The look starts after the 42 words of the model: the material count, then the first
+    // material's colour, path length, path (13 bytes in 4 words), bytes length, ...
+    constexpr std::size_t kMaterials = 42, kPathLength = 44, kImageLength = 49;
+    const std::size_t faceCount = good.size() / 4 - 1 - 3 - 18;
+    const std::size_t firstMaterial = faceCount + 1;
+    struct Case {
+        const char* what;
+        std::size_t word;
+        uint32_t value;
+        WireStatus status;
+    };
+    const Case cases[] = {
+        {"too many materials", kMaterials, kMaxWireMaterials + 1, WireStatus::TooLarge},
+        {"materials past the bytes", kMaterials, 1000, WireStatus::Short},
+        {"a path too long", kPathLength, kMaxWirePathLength + 1, WireStatus::TooLarge},
+        {"an image too large", kImageLength, kMaxWireImageBytes + 1, WireStatus::TooLarge},
+        {"an image past the bytes", kImageLength, 4096, WireStatus::Short},
+        {"a look for fewer faces", faceCount, 2, WireStatus::BadLook},
+        {"a material past the table", firstMaterial, 2, WireStatus::BadLook},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        setWord(bytes, c.word, c.value);
+        ImportedModel got;
+        EXPECT_EQ(int(decodeModel(bytes, got)), int(c.status));
+        EXPECT_TRUE(got.triangles.empty() && got.look.empty());
+    }
+    for (std::size_t size = 42 * 4; size < good.size(); ++size) {
+        ImportedModel got;
+        EXPECT_NE(decodeModel({good.data(), size}, got), WireStatus::Ok) << size;
     }
 }

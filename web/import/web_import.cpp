@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "import/fit.h"
+#include "import/image_decode.h"
 #include "import/importer.h"
 #include "scene/file_name.h"
 #include "scene/mesh.h"
@@ -145,4 +146,14 @@ void toStoreLists(const std::vector<Float3>& positions, const std::vector<uint32
         faces.push_back(
             {uint16_t(triangles[t]), uint16_t(triangles[t + 1]), uint16_t(triangles[t + 2])});
     }
+}
+
+// The page has no child process to decode an untrusted image in, so a look's images are
+// not decoded there: materials show their colours.
+ImageStatus decodeImage(const char*, std::span<const uint8_t>, uint32_t*) {
+    return ImageStatus::Broken;
+}
+
+const char* imageStatusText(ImageStatus status) {
+    return status == ImageStatus::Ok ? "read" : "images are not decoded in the page";
 }
