@@ -103,7 +103,7 @@ std::vector<uint8_t> endModel(Writer& w) {
     return finish(w);
 }
 
-void writeMeshObject(Writer& w, const MeshObject& object) {
+void writeMeshObject(Writer& w, const MeshObject& object, const MeshLook& look) {
     beginChunk(w, kObjectChunk);
     writeName(w, object.name);
     beginChunk(w, kTriangleMeshChunk);
@@ -112,6 +112,12 @@ void writeMeshObject(Writer& w, const MeshObject& object) {
     fileVertices.reserve(object.vertices.size());
     for (Float3 p : object.vertices) fileVertices.push_back(toFileAxes(p));
     writeVertexList(w, fileVertices);
+    if (!look.uvs.empty()) {
+        beginChunk(w, kMappingChunk);
+        writeU16(w, uint16_t(look.uvs.size() / 2));
+        for (float c : look.uvs) writeFloat(w, c);
+        endChunk(w);
+    }
 
     // The identity placement, in the file's order: three axes, then the origin.
     beginChunk(w, kLocalMatrixChunk);
@@ -126,6 +132,13 @@ void writeMeshObject(Writer& w, const MeshObject& object) {
         writeName(w, object.material);
         writeU16(w, uint16_t(object.faces.size()));
         for (std::size_t i = 0; i < object.faces.size(); ++i) writeU16(w, uint16_t(i));
+        endChunk(w);
+    }
+    for (const MeshLook::Group& g : look.groups) {
+        beginChunk(w, kFaceMaterialChunk);
+        writeName(w, g.material);
+        writeU16(w, uint16_t(g.faces.size()));
+        for (uint16_t f : g.faces) writeU16(w, f);
         endChunk(w);
     }
     if (object.smoothing) {
@@ -164,6 +177,27 @@ void writeMaterial(Writer& w, const std::string& name) {
     beginChunk(w, kMaterialNameChunk);
     writeName(w, name);
     endChunk(w);
+    endChunk(w);
+}
+
+void writeMaterial(Writer& w, const std::string& name, uint32_t colour,
+                   const std::string& mapFile) {
+    beginChunk(w, kMaterialChunk);
+    beginChunk(w, kMaterialNameChunk);
+    writeName(w, name);
+    endChunk(w);
+    beginChunk(w, kDiffuseChunk);
+    beginChunk(w, kColourBytesChunk);
+    for (int shift : {16, 8, 0}) writeU8(w, uint8_t(colour >> shift));
+    endChunk(w);
+    endChunk(w);
+    if (!mapFile.empty()) {
+        beginChunk(w, kTextureMapChunk);
+        beginChunk(w, kMapFileChunk);
+        writeName(w, mapFile);
+        endChunk(w);
+        endChunk(w);
+    }
     endChunk(w);
 }
 

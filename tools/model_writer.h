@@ -23,6 +23,11 @@ constexpr uint16_t kMeshVersionChunk = 0x3D3E;
 constexpr uint16_t kMasterScaleChunk = 0x0100;
 constexpr uint16_t kMaterialChunk = 0xAFFF;
 constexpr uint16_t kMaterialNameChunk = 0xA000;
+constexpr uint16_t kDiffuseChunk = 0xA020;
+constexpr uint16_t kColourBytesChunk = 0x0011;
+constexpr uint16_t kTextureMapChunk = 0xA200;
+constexpr uint16_t kMapFileChunk = 0xA300;
+constexpr uint16_t kMappingChunk = 0x4140;
 constexpr uint16_t kObjectChunk = 0x4000;
 constexpr uint16_t kTriangleMeshChunk = 0x4100;
 constexpr uint16_t kVertexListChunk = 0x4110;
@@ -74,19 +79,33 @@ struct MeshObject {
     bool smoothing = false;  // a smoothing-group subchunk after the faces
 };
 
+// What a mesh object may add for its look.
+struct MeshLook {
+    std::vector<float> uvs;  // non-empty: a mapping chunk, u and v per vertex
+    // Face-material subchunks naming some faces each, after the object's own.
+    struct Group {
+        std::string material;
+        std::vector<uint16_t> faces;
+    };
+    std::vector<Group> groups;
+};
+
 // Opens 0x4D4D with a version chunk and 0x3D3D with a mesh version and a master scale.
 void beginModel(Writer& w);
 // Closes the editor chunk, adds a small keyframer chunk beside it, closes the main chunk.
 std::vector<uint8_t> endModel(Writer& w);
 
-// 0x4000 { name, 0x4100 { 0x4110, 0x4160, 0x4120 { 0x4130?, 0x4150? } } }
-void writeMeshObject(Writer& w, const MeshObject& object);
+// 0x4000 { name, 0x4100 { 0x4110, 0x4140?, 0x4160, 0x4120 { 0x4130*, 0x4150? } } }
+void writeMeshObject(Writer& w, const MeshObject& object, const MeshLook& look = {});
 // 0x4000 { name, 0x4600 { position } }
 void writeLightObject(Writer& w, const std::string& name, Float3 position);
 // 0x4000 { name, 0x4700 { position, target, bank, lens } }
 void writeCameraObject(Writer& w, const std::string& name, Float3 position, Float3 target);
 // 0xAFFF { 0xA000 name }
 void writeMaterial(Writer& w, const std::string& name);
+// 0xAFFF { 0xA000 name, 0xA020 { 0x0011 red green blue }, 0xA200 { 0xA300 mapFile }? },
+// the colour 0x00RRGGBB, the map left out when mapFile is empty.
+void writeMaterial(Writer& w, const std::string& name, uint32_t colour, const std::string& mapFile);
 
 // A whole file of mesh objects.
 std::vector<uint8_t> writeModel(std::span<const MeshObject> objects);
