@@ -1,6 +1,7 @@
 #include "import/image_decode.h"
 
 #include <fcntl.h>
+#include <stb_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <stb_image.h>
 
 #include "import/sandbox.h"
 #include "shading/look_texture.h"
@@ -51,8 +50,8 @@ bool isRegularFile(const char* path) {
 int decodeInChild(const char* path, std::span<const uint8_t> bytes, int out) {
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = path ? stbi_load(path, &width, &height, &channels, 3)
-                           : stbi_load_from_memory(bytes.data(), int(bytes.size()), &width,
-                                                   &height, &channels, 3);
+                           : stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height,
+                                                   &channels, 3);
     if (pixels == nullptr || width <= 0 || height <= 0) return kExitBroken;
     std::vector<uint32_t> image(std::size_t(width) * std::size_t(height));
     for (std::size_t i = 0; i < image.size(); ++i) {
