@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/interrupt.h"
+#include "app/own_look.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "export/output_file.h"
@@ -62,6 +63,8 @@ int runThumbnail(const CommandLine& commandLine) {
     if (!readModelOrSay(commandLine)) return 1;
     applyViewOptions(commandLine);
     prepareScene();
+    // A preview of the model as it was made: its own look under white light.
+    if (commandLine.materials) toggleNeutralLights();
     FrameParams params = viewSettings().frame;
     if (commandLine.technique < 0) params.mode = kThumbnailMode;
     renderThumbnailFrame(params);
