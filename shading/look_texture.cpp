@@ -106,6 +106,12 @@ AtlasBlock atlasBlock(int index, int count) {
 }
 
 void placeFaceInBlock(const float uv[6], const AtlasBlock& block, TexCoord out[3]) {
+    for (int k = 0; k < 6; ++k) {
+        if (!std::isfinite(uv[k])) {
+            out[0] = out[1] = out[2] = blockCentre(block);
+            return;
+        }
+    }
     const float uMin = std::min({uv[0], uv[2], uv[4]});
     const float vMin = std::min({uv[1], uv[3], uv[5]});
     // Whole images only, so the texels a corner shows do not change.

@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the model reader and aborts when what it stores breaks the
 // store's promises: counts within the capacity, every face index below the vertex count,
 // end words in place, a report that adds up; and when the whole model read for the model
-// store has a corner past its vertices or other objects than the Mesh's read.
+// store has a corner past its vertices or other objects than the Mesh's read; and when the
+// look read beside it is not one entry per whole-model face.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "scene/look_3ds.h"
 #include "scene/reader.h"
 
 namespace {
@@ -68,6 +70,15 @@ void checkWhole() {
     require(whole.vertices.size() >= parsed.vertexCount, "fewer vertices read whole");
 }
 
+void checkLook(const uint8_t* data, std::size_t size) {
+    ModelLook look;
+    if (read3dsLook(data, size, whole.triangles, look) != Look3dsStatus::Ok) return;
+    require(look.faceMaterials.size() * 3 == whole.triangles.size(), "a look not per face");
+    require(look.cornerUVs.size() == whole.triangles.size() * 2, "a look not per corner");
+    for (uint32_t m : look.faceMaterials)
+        require(m == kNoMaterial || m < look.materials.size(), "a material past the table");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -77,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     printModelInfo(report, parsed, sink);
     parseWholeModel(data, size, whole, wholeReport);
     checkWhole();
+    checkLook(data, size);
     return 0;
 }
