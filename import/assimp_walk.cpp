@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "scene/file_name.h"
+
 namespace {
 
 constexpr float kNoCoordinate = std::numeric_limits<float>::quiet_NaN();
@@ -51,26 +53,44 @@ void addLook(const aiMesh& mesh, uint32_t base, std::size_t from,
     }
 }
 
-uint8_t channel(float c) {
-    return uint8_t(
-        std::lround(std::fmin(std::fmax(std::isfinite(c) ? c : 0.0f, 0.0f), 1.0f) * 255.0f));
+// A colour channel 0..1 as a byte; glTF gives linear values, which the texture holds as the
+// screen shows them (sRGB), as any viewer of the file would.
+uint8_t channel(float c, bool linear) {
+    double v = std::fmin(std::fmax(std::isfinite(c) ? double(c) : 0.0, 0.0), 1.0);
+    if (linear) v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    return uint8_t(std::lround(v * 255.0));
+}
+
+uint32_t packColour(const aiColor4D& c, bool linear) {
+    return uint32_t(channel(c.r, linear)) << 16 | uint32_t(channel(c.g, linear)) << 8 |
+           channel(c.b, linear);
+}
+
+// The image of a material's colour: its base colour or diffuse map, else (a label, a
+// screen) the map of the light it gives off.
+bool colourTexture(const aiMaterial& material, aiString& path, bool& emissive) {
+    emissive = false;
+    for (aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+        if (material.GetTexture(type, 0, &path) == aiReturn_SUCCESS) return true;
+    }
+    emissive = material.GetTexture(aiTextureType_EMISSIVE, 0, &path) == aiReturn_SUCCESS;
+    return emissive;
 }
 
 // A material's base colour (or diffuse colour) and the image of it: the bytes of an
 // encoded image the file holds, or the name of a file.
-LookMaterial lookMaterial(const aiScene& scene, const aiMaterial& material) {
+LookMaterial lookMaterial(const aiScene& scene, const aiMaterial& material, bool linear) {
     LookMaterial out;
     aiColor4D colour;
     if (material.Get(AI_MATKEY_BASE_COLOR, colour) == aiReturn_SUCCESS ||
         material.Get(AI_MATKEY_COLOR_DIFFUSE, colour) == aiReturn_SUCCESS) {
-        out.colour = uint32_t(channel(colour.r)) << 16 | uint32_t(channel(colour.g)) << 8 |
-                     channel(colour.b);
+        out.colour = packColour(colour, linear);
     }
     aiString path;
-    if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != aiReturn_SUCCESS &&
-        material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != aiReturn_SUCCESS) {
-        return out;
-    }
+    bool emissive = false;
+    if (!colourTexture(material, path, emissive)) return out;
+    if (emissive && material.Get(AI_MATKEY_COLOR_EMISSIVE, colour) == aiReturn_SUCCESS)
+        out.colour = packColour(colour, linear);
     const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str());
     if (embedded == nullptr) {
         out.imagePath = path.C_Str();
@@ -82,10 +102,11 @@ LookMaterial lookMaterial(const aiScene& scene, const aiMaterial& material) {
     return out;
 }
 
-void collectMaterials(const aiScene& scene, ModelLook& look) {
+void collectMaterials(const aiScene& scene, bool linear, ModelLook& look) {
     for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
-        look.materials.push_back(scene.mMaterials[i] ? lookMaterial(scene, *scene.mMaterials[i])
-                                                     : LookMaterial{});
+        look.materials.push_back(scene.mMaterials[i]
+                                     ? lookMaterial(scene, *scene.mMaterials[i], linear)
+                                     : LookMaterial{});
     }
     for (uint32_t& m : look.faceMaterials) {
         if (m >= look.materials.size()) m = kNoMaterial;
@@ -135,6 +156,7 @@ WalkStatus readWithAssimp(const char* path, ImportedModel& model) {
         return WalkStatus::Unreadable;
     }
     collectNode(*scene, *scene->mRootNode, aiMatrix4x4(), model);
-    collectMaterials(*scene, model.look);
+    const bool linear = hasExtension(path, ".gltf") || hasExtension(path, ".glb");
+    collectMaterials(*scene, linear, model.look);
     return model.triangles.empty() ? WalkStatus::NoTriangles : WalkStatus::Ok;
 }
