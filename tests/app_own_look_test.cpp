@@ -259,51 +259,65 @@ TEST(OwnLook, AMissingOrBrokenImageLeavesTheColourWithAMessage) {
     reset();
 }
 
-// The corpus's textured box: its one image fills the texture, and where a face turned to
-// the viewer is drawn, the frame shows the image at the face's own coordinates.
-TEST(OwnLook, TheTexturedBoxShowsItsImageAtItsCoordinates) {
+// The corpus's textured box (its image a file beside it) and duck (its image held in the
+// file): where a face is the nearest at its centre, the frame shows the texture at the
+// face's own coordinates there; the box's one image fills the texture as it was decoded.
+TEST(OwnLook, TexturedModelsShowTheirImageAtTheirCoordinates) {
     const fs::path box = fs::path(QUINTARRA_MODELS_DIR) / "a_boxtextured.gltf";
-    if (!fs::exists(box)) GTEST_SKIP() << "no corpus at " << QUINTARRA_MODELS_DIR;
+    const fs::path duck = fs::path(QUINTARRA_MODELS_DIR) / "t_duck.glb";
+    if (!fs::exists(box) || !fs::exists(duck))
+        GTEST_SKIP() << "no corpus at " << QUINTARRA_MODELS_DIR;
     std::vector<uint32_t> image(kMapTexels);
     ASSERT_EQ(decodeImage((box.parent_path() / "CesiumLogoFlat.png").c_str(), {}, image.data()),
               ImageStatus::Ok);
-    ASSERT_TRUE(show(box, true));
-    ASSERT_TRUE(ownLookShown());
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), texture()));
-    FrameParams params = viewSettings().frame;
-    params.mode = RenderMode::TextureMapping;
-    int compared = 0;
-    for (uint32_t counter : {0u, 20u, 40u, 60u, 99u, 130u, 170u, 220u}) {
-        params.frameCounter = counter;
-        renderFrame(params);
-        const ModelStore& m = modelStore();
-        for (uint32_t f = 0; f < m.faceCount; ++f) {
-            const ModelFace face = faceOf(m, f);
-            const uint32_t v[3] = {face.a, face.b, face.c};
-            // The box is convex: a face turned to the viewer is never hidden.
-            double nz = 0, x = 0, y = 0, u = 0, t = 0;
-            for (uint32_t i : v) {
-                nz += rotatedNormals()[i].z;
-                x += screenOf(i).x / 3, y += screenOf(i).y / 3;
-                u += m.texCoords[i].u / 3.0, t += m.texCoords[i].v / 3.0;
-            }
-            if (nz > -0.9) continue;
-            const uint32_t pixel = frameBuffer()[int(y) * kFrameWidth + int(x)] & kRgb;
-            // The centre's texel, give or take the rounding of the steps across the face.
-            bool found = false;
-            for (int dv = -2; dv <= 2; ++dv) {
-                for (int du = -2; du <= 2; ++du) {
-                    const int tu = std::clamp(int(u) + du, 0, kMapSize - 1);
-                    const int tv = std::clamp(int(t) + dv, 0, kMapSize - 1);
-                    found = found || image[std::size_t(tv * kMapSize + tu)] == pixel;
-                }
-            }
-            EXPECT_TRUE(found) << "frame " << counter << " face " << f << std::hex << " pixel "
-                               << pixel;
-            ++compared;
+    for (const fs::path& path : {box, duck}) {
+        SCOPED_TRACE(path.string());
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(show(path, true));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_TRUE(ownLookShown());
+        if (path == box) {
+            EXPECT_TRUE(std::equal(image.begin(), image.end(), texture()));
         }
+        const std::vector<uint32_t> texels(texture(), texture() + kMapTexels);
+        FrameParams params = viewSettings().frame;
+        params.mode = RenderMode::TextureMapping;
+        int compared = 0;
+        for (uint32_t counter : {0u, 20u, 40u, 60u, 99u, 130u, 170u, 220u}) {
+            params.frameCounter = counter;
+            renderFrame(params);
+            const ModelStore& m = modelStore();
+            for (uint32_t f = 0; f < m.faceCount; ++f) {
+                const ModelFace face = faceOf(m, f);
+                const uint32_t v[3] = {face.a, face.b, face.c};
+                double x = 0, y = 0, z = 0, u = 0, t = 0;
+                for (uint32_t i : v) {
+                    x += screenOf(i).x / 3, y += screenOf(i).y / 3;
+                    z += projectedVertices()[i].z / 3.0;
+                    u += m.texCoords[i].u / 3.0, t += m.texCoords[i].v / 3.0;
+                }
+                const int px = int(x), py = int(y);
+                if (px < 0 || py < 0 || px >= kFrameWidth || py >= kFrameHeight) continue;
+                // Another face in front there, or too close behind to tell apart: not this one's.
+                if (std::abs(depthBuffer()[py * kFrameWidth + px] / 256.0 - z) > 3.0) continue;
+                if (pixelsInside(f, 1.0).size() < 20) continue;  // too small for its centre
+                const uint32_t pixel = frameBuffer()[py * kFrameWidth + px] & kRgb;
+                // The centre's texel, give or take the rounding of the steps across the face.
+                bool found = false;
+                for (int dv = -2; dv <= 2; ++dv) {
+                    for (int du = -2; du <= 2; ++du) {
+                        const int tu = std::clamp(int(u) + du, 0, kMapSize - 1);
+                        const int tv = std::clamp(int(t) + dv, 0, kMapSize - 1);
+                        found = found || (texels[std::size_t(tv * kMapSize + tu)] & kRgb) == pixel;
+                    }
+                }
+                EXPECT_TRUE(found)
+                    << "frame " << counter << " face " << f << std::hex << " pixel " << pixel;
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 16);
     }
-    EXPECT_GE(compared, 16);
     reset();
 }
 
