@@ -176,7 +176,11 @@ ModelFileStatus loadImported(const char* path, const ModelFileOptions& options, 
         file.look = std::move(model.look);
         keepWhole(file, model.positions, model.triangles, true, t, clock);
         // A model fitted into the store's limits has other faces than the file's.
-        if (file.fit.fitted) file.look = ModelLook{};
+        if (file.fit.fitted) {
+            file.look = ModelLook{};
+            file.lookWhy =
+                "the model was fitted into the store's limits, so its faces are not the file's";
+        }
     }
     return ModelFileStatus::Ok;
 }

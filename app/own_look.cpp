@@ -201,7 +201,9 @@ bool showOwnLook() {
     if (!modelFileLookSource(source, why)) return failLook(why);
     const uint32_t vertices = uint32_t(source.vertices.size());
     const uint32_t faces = uint32_t(source.triangles.size() / 3);
-    if (source.look.faceMaterials.size() != faces) return failLook("its look is not one per face");
+    if (source.look.faceMaterials.size() != faces ||
+        source.look.cornerUVs.size() != 6 * std::size_t(faces))
+        return failLook("its look is not one per face");
 
     // The plain fill's mesh, prepared in the model store: its vertices and normals are the
     // ones the split copies, so the shading stays what it was.
