@@ -358,6 +358,7 @@ bool parseSpin(const char* text, CommandLine& out, char* error, std::size_t erro
     for (int i = 0; i < kSpinCount; ++i) {
         if (std::string_view(text) == spinName(Spin(i))) {
             out.spin = Spin(i);
+            out.spinGiven = true;
             return true;
         }
     }
@@ -378,6 +379,7 @@ bool parseUpAxis(const char* text, CommandLine& out, char* error, std::size_t er
             const char* name = upAxisName(UpAxis(i));
             if (name[0] == sign && name[1] == letter) {
                 out.up = UpAxis(i);
+                out.upGiven = true;
                 return true;
             }
         }
