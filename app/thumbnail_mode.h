@@ -1,5 +1,5 @@
-// --thumbnail: the model drawn once, Gouraud-lit (or in --technique's technique) at a fixed
-// turn, as a square PNG preview.
+// --thumbnail: the model drawn once, Gouraud-lit (or in --technique's technique), upright
+// and from three quarters above, as a square PNG preview.
 #pragma once
 
 #include "app/cli.h"
@@ -26,8 +26,8 @@ constexpr float kThumbnailMaxScale = 500.0f;
 UpAxis fileUpAxis(const char* path);
 
 // The preview's turn into `params`' view and frame counter: kThumbnailYaw and
-// kThumbnailTilt about `path`'s up axis (fileUpAxis), or --up's; with --spin tumble the
-// tumbling turn at kThumbnailFrame about that axis.
+// kThumbnailTilt about the model file's up axis (fileUpAxis), or --up's; with --spin
+// tumble the tumbling turn at kThumbnailFrame about that axis.
 void setThumbnailTurn(const CommandLine& commandLine, FrameParams& params);
 
 // Renders the prepared scene for a preview in params.mode into the frame and depth
