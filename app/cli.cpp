@@ -59,8 +59,10 @@ const char kUsage[] =
     "      frame, numbered from 1. --scale K (0.1..1, e.g. 0.5) shrinks video and GIF frames.\n"
     "--grid: all fourteen techniques side by side, as F8 shows them\n"
     "--thumbnail: a SIZE x SIZE PNG preview of MODEL, as file managers ask for (no display),\n"
-    "      of the whole model (a .3ds file too) unless --fit is given; with --materials in\n"
-    "      the model's own look under the neutral lights\n"
+    "      of the whole model (a .3ds file too) unless --fit is given, upright on the format's\n"
+    "      up axis (Z for .3ds and .stl, Y for the others, or --up's) from three quarters above\n"
+    "      (--spin tumble: the tumbling turn); with --materials in the model's own look under\n"
+    "      the neutral lights\n"
     "Keys in the window:\n"
     "  Space         next technique (in the grid view: the outline moves on)\n"
     "  F1            fading trail of earlier frames on / off\n"
@@ -365,6 +367,7 @@ bool parseSpin(const char* text, CommandLine& out, char* error, std::size_t erro
     for (int i = 0; i < kSpinCount; ++i) {
         if (std::string_view(text) == spinName(Spin(i))) {
             out.spin = Spin(i);
+            out.spinGiven = true;
             return true;
         }
     }
@@ -385,6 +388,7 @@ bool parseUpAxis(const char* text, CommandLine& out, char* error, std::size_t er
             const char* name = upAxisName(UpAxis(i));
             if (name[0] == sign && name[1] == letter) {
                 out.up = UpAxis(i);
+                out.upGiven = true;
                 return true;
             }
         }

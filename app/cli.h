@@ -36,6 +36,8 @@ struct CommandLine {
     int technique = -1;                // --technique N|WORD; -1 when not given
     Spin spin = Spin::Tumble;          // --spin
     UpAxis up = kDefaultUpAxis;        // --up AXIS
+    bool spinGiven = false;            // --spin given: a preview turns by it
+    bool upGiven = false;              // --up given: a preview stands on it
     bool fitView = false;              // --view fit
     bool noWatch = false;              // --no-watch: the shown file is not read again
     int eventCount = 0;                // --keys LIST, in order

@@ -10,8 +10,10 @@
 #include "app/startup.h"
 #include "export/output_file.h"
 #include "export/thumbnail.h"
+#include "import/importer.h"
 #include "pipeline/frame.h"
 #include "raster/raster.h"
+#include "scene/file_name.h"
 #include "scene/reader.h"
 
 namespace {
@@ -26,9 +28,29 @@ DrawnFrame renderedFrame(RenderMode mode) {
 
 }  // namespace
 
+UpAxis fileUpAxis(const char* path) {
+    // STL comes from CAD and printing, where Z is up, as in 3DS; glTF is Y-up by its own
+    // definition and the importer's other formats are by common use.
+    if (!isImportedFormat(path) || hasExtension(path, ".stl")) return UpAxis::PlusZ;
+    return UpAxis::PlusY;
+}
+
+void setThumbnailTurn(const CommandLine& commandLine, FrameParams& params) {
+    params.view.up = commandLine.upGiven ? commandLine.up : fileUpAxis(commandLine.model);
+    if (commandLine.spinGiven && commandLine.spin == Spin::Tumble) {
+        params.view.spin = Spin::Tumble;
+        params.view.user = kIdentityTurn;
+        params.frameCounter = kThumbnailFrame;
+        return;
+    }
+    // Still at frame 0 turns by nothing, so the user's turn holds the whole view.
+    params.view.spin = Spin::Still;
+    params.frameCounter = 0;
+    params.view.user = screenTurn(kThumbnailYaw, kThumbnailTilt);
+}
+
 void renderThumbnailFrame(FrameParams& params) {
     params.trail = false;
-    params.frameCounter = kThumbnailFrame;
     params.scale = kThumbnailProbeScale;
     params.centreX = kFrameWidth / 2;
     params.centreY = kFrameHeight / 2;
@@ -67,6 +89,7 @@ int runThumbnail(const CommandLine& commandLine) {
     if (commandLine.materials) toggleNeutralLights();
     FrameParams params = viewSettings().frame;
     if (commandLine.technique < 0) params.mode = kThumbnailMode;
+    setThumbnailTurn(commandLine, params);
     renderThumbnailFrame(params);
     if (interrupted()) return interruptExitCode();
     ThumbnailStatus status = writeThumbnail(pending.temporary, renderedFrame(params.mode),

@@ -405,8 +405,8 @@ TEST(View, StartOptionsGiveWhatTheirKeysGive) {
         EXPECT_EQ(options.window == keys.window, c.sameWindow);
         EXPECT_FALSE(options.frame == plain.frame);
     }
-    // The preview in another technique, or with another axis up, is another picture; in
-    // Gouraud shading, its own, it is the same.
+    // The preview in another technique, or with another axis up than the file's own (Z for
+    // 3DS), is another picture; in Gouraud shading, its own, it is the same.
     auto thumbnail = [&](std::vector<std::string> options) {
         std::vector<std::string> args = {"--thumbnail"};
         args.insert(args.end(), options.begin(), options.end());
@@ -418,5 +418,6 @@ TEST(View, StartOptionsGiveWhatTheirKeysGive) {
     const std::string preview = thumbnail({});
     EXPECT_TRUE(thumbnail({"--technique", "2"}) == preview);
     EXPECT_FALSE(thumbnail({"--technique", "flat"}) == preview);
-    EXPECT_FALSE(thumbnail({"--up", "Z"}) == preview);
+    EXPECT_TRUE(thumbnail({"--up", "Z"}) == preview);
+    EXPECT_FALSE(thumbnail({"--up", "-Z"}) == preview);
 }

@@ -95,8 +95,9 @@ test('keys: every command, the letters for the keys a browser keeps, none of the
   for (const key of ['z', 'F3', 'x', 'F4', 'NumpadAdd', 'NumpadSubtract', 'p', 'h', 'w', 'F6', 'F7', 'n', 't', 'ArrowUp']) {
     await press(page, key, 1);
   }
-  // Escape stops the demo and Escape again goes on.
-  await press(page, 'Escape', 1);
+  // Escape stops the demo and Escape again goes on. No frame need follow the stop, so
+  // wait for the state rather than for a frame.
+  await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.quintarra.state === 'stopped');
   const stoppedAt = await page.evaluate(() => window.quintarra.frames);
   await page.waitForTimeout(200);
