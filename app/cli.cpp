@@ -62,7 +62,7 @@ const char kUsage[] =
     "      of the whole model (a .3ds file too) unless --fit is given, upright on the format's\n"
     "      up axis (Z for .3ds and .stl, Y for the others, or --up's) from three quarters above\n"
     "      (--spin tumble: the tumbling turn); with --materials in the model's own look under\n"
-    "      the neutral lights\n"
+    "      the neutral lights (Gouraud x texture unless --technique is given)\n"
     "Keys in the window:\n"
     "  Space         next technique (in the grid view: the outline moves on)\n"
     "  F1            fading trail of earlier frames on / off\n"

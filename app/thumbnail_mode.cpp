@@ -88,7 +88,8 @@ int runThumbnail(const CommandLine& commandLine) {
     // A preview of the model as it was made: its own look under white light.
     if (commandLine.materials) toggleNeutralLights();
     FrameParams params = viewSettings().frame;
-    if (commandLine.technique < 0) params.mode = kThumbnailMode;
+    if (commandLine.technique < 0)
+        params.mode = commandLine.materials ? kThumbnailLookMode : kThumbnailMode;
     setThumbnailTurn(commandLine, params);
     renderThumbnailFrame(params);
     if (interrupted()) return interruptExitCode();

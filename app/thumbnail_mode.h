@@ -14,6 +14,8 @@ constexpr double kThumbnailTilt = -3.14159265358979323846 / 9.0;
 constexpr uint32_t kThumbnailFrame = 16;
 // The technique of a preview unless --technique names another.
 constexpr RenderMode kThumbnailMode = RenderMode::GouraudShading;
+// With --materials: the same light over the model's own colours.
+constexpr RenderMode kThumbnailLookMode = RenderMode::GouraudTexture;
 // A first render at this scale keeps every turn of a -1..1 model inside the 675 rows
 // (half of them over the square root of 3).
 constexpr float kThumbnailProbeScale = 190.0f;

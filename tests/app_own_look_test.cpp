@@ -3,6 +3,7 @@
 // colour; the frames of every technique back to the bit once M is off, and the shading of
 // those that do not read the texture unchanged while it is on. L, the neutral lights.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "export/png_writer.h"
 #include "import/image_decode.h"
 #include "pipeline/frame_testing.h"
+#include "program_run.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
 #include "shading/lightmaps.h"
@@ -385,4 +387,45 @@ TEST(OwnLook, NeutralLightsAreGreyAndGoBackAsTheyWere) {
     handleSceneKey(Key::Tab);
     EXPECT_FALSE(neutralLightsOn());
     reset();
+}
+
+namespace {
+
+// The pixels of an RGBA PNG whose red (or blue) is well above the other two channels.
+struct Hues {
+    int red = 0, blue = 0;
+};
+Hues huesOf(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Hues h;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return h;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) return h;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+        h.red += r > 60 && r > 3 * g && r > 3 * b;
+        h.blue += b > 60 && b > 3 * g && b > 3 * r;
+    }
+    return h;
+}
+
+}  // namespace
+
+// --materials: the preview shows the model's own colours (in Gouraud x texture, under the
+// neutral lights); without it, the shading alone.
+TEST(OwnLook, ThePreviewWithMaterialsShowsTheModelsColours) {
+    TempFolder folder;
+    writeTwoColours(folder.path);
+    const fs::path out = folder.path / "preview.png";
+    for (const bool materials : {true, false}) {
+        std::vector<std::string> args = {"--thumbnail"};
+        if (materials) args.push_back("--materials");
+        args.insert(args.end(), {(folder.path / "two.obj").string(), out.string(), "64"});
+        const ProgramRun r = run(args);
+        ASSERT_EQ(r.code, 0) << r.errors;
+        const Hues h = huesOf(out);
+        EXPECT_EQ(h.red > 100 && h.blue > 100, materials) << h.red << " " << h.blue;
+    }
 }
