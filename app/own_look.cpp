@@ -9,6 +9,7 @@
 
 #include "app/model_file.h"
 #include "app/settings.h"
+#include "app/title_notice.h"
 #include "import/image_decode.h"
 #include "pipeline/frame.h"
 #include "scene/look.h"
@@ -176,7 +177,10 @@ Split splitVertices(const std::vector<uint32_t>& triangles, uint32_t vertices,
 }
 
 bool failLook(const char* why) {
-    std::fprintf(stderr, "quintarra: the model's own look cannot be shown: %s\n", why);
+    char line[512];
+    std::snprintf(line, sizeof line, "the model's own look cannot be shown: %s", why);
+    std::fprintf(stderr, "quintarra: %s\n", line);
+    showTitleNotice(line, kFailureNoticeMs);  // M pressed in the window changed nothing
     sizeStoresForModelFile();
     return false;
 }

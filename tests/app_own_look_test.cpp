@@ -429,3 +429,23 @@ TEST(OwnLook, ThePreviewWithMaterialsShowsTheModelsColours) {
         EXPECT_EQ(h.red > 100 && h.blue > 100, materials) << h.red << " " << h.blue;
     }
 }
+
+// A fitted model's faces are no longer the file's, so it has no look to show: M says so and
+// every frame stays what it is without M.
+TEST(OwnLook, AModelWithoutALookIsShownAsItIsWithAMessage) {
+    TempFolder folder;
+    writeTwoColours(folder.path);
+    const fs::path path = folder.path / "two.obj";
+    reset();
+    ASSERT_EQ(loadModelFile(path.c_str(), {.fit = true}), ModelFileStatus::Ok);
+    prepareScene();
+    const std::vector<uint64_t> before = everyTechnique();
+    testing::internal::CaptureStderr();
+    handleSceneKey(Key::M);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("own look cannot be shown: the model was fitted"), std::string::npos)
+        << errors;
+    EXPECT_FALSE(ownLookShown());
+    EXPECT_EQ(everyTechnique(), before);
+    reset();
+}
