@@ -15,8 +15,8 @@ void setOwnLook(bool on);
 // coordinate its corners carry, each copy with its position's normal; the texture made
 // from the materials (one block each, images resampled into their blocks) and the height
 // map following it when it comes from the texture. False, with a line on stderr and in the
-// title and the stores sized as before, when the model has no look to show; the caller then fills the
-// file source as usual.
+// title and the stores sized as before, when the model has no look to show; the caller then fills
+// the file source as usual.
 bool showOwnLook();
 // While the texture holds a look but the look is not shown (M off, another source, or a
 // failed showOwnLook), the texture (and a height map made from it) as the settings make
