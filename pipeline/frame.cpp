@@ -3,14 +3,17 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "pipeline/frame_testing.h"
+#include "pipeline/worker_pool.h"
 #include "raster/face_list.h"
 #include "scene/mesh.h"
 #include "scene/rounding.h"
@@ -32,6 +35,7 @@ struct FrameStores {
     alignas(16) std::byte corners[kMaxVertices * kCornerBytes];
     uint32_t texelAt[kMaxVertices];
     uint32_t faceColours[kMaxFaces];
+    uint32_t faceBands[kMaxFaces];
 };
 FrameStores stores;
 
@@ -41,7 +45,7 @@ struct ModelFrameStores {
     std::unique_ptr<ProjectedVertex[]> projected;
     std::unique_ptr<uint8_t[]> inside, plotted;
     std::unique_ptr<std::byte[]> corners;
-    std::unique_ptr<uint32_t[]> texelAt, faceColours;
+    std::unique_ptr<uint32_t[]> texelAt, faceColours, faceBands;
     uint32_t vertexCapacity = 0, faceCapacity = 0;
 };
 ModelFrameStores modelStores;
@@ -60,7 +64,7 @@ struct FrameArrays {
 FrameArrays meshArrays() {
     return {stores.rotatedVertices, stores.rotatedNormals,
             stores.projected,       stores.inside,
-            stores.plotted,         {stores.corners, stores.texelAt, stores.faceColours},
+            stores.plotted,         {stores.corners, stores.texelAt, stores.faceColours, stores.faceBands},
             kMaxVertices,           kMaxFaces};
 }
 
@@ -68,7 +72,7 @@ FrameArrays modelArrays() {
     ModelFrameStores& m = modelStores;
     return {m.rotatedVertices.get(), m.rotatedNormals.get(),
             m.projected.get(),       m.inside.get(),
-            m.plotted.get(),         {m.corners.get(), m.texelAt.get(), m.faceColours.get()},
+            m.plotted.get(),         {m.corners.get(), m.texelAt.get(), m.faceColours.get(), m.faceBands.get()},
             m.vertexCapacity,        m.faceCapacity};
 }
 
@@ -310,7 +314,138 @@ void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) 
     }
 }
 
+// The frame drawn by several threads: the threads, and the bands they draw. bandsWanted
+// 0 gives a band per thread.
+struct FrameThreading {
+    WorkerPool pool;
+    int bandsWanted = 0;
+    FrameBands bands;
+};
+FrameThreading threading;
+
+int drawnBandCount() {
+    return threading.bandsWanted > 0 ? threading.bandsWanted : threading.pool.threads();
+}
+
+// Part `part` of `parts` equal ranges of `count` items.
+struct Range {
+    int first, end;
+};
+Range partOf(int count, int part, int parts) {
+    return {int(int64_t(count) * part / parts), int(int64_t(count) * (part + 1) / parts)};
+}
+
+void fillRows(uint32_t* words, uint32_t value, Range rows) {
+    std::wmemset(reinterpret_cast<wchar_t*>(words + rows.first * kFrameWidth), wchar_t(value),
+                 std::size_t(rows.end - rows.first) * kFrameWidth);
+}
+
+// The point marks of faces first .. end - 1, as plotFaces makes them. Faces of other parts
+// mark the same vertices at the same time, so each mark is a store of 1 alone, atomic.
+template <typename FaceType>
+void markPlottedFaces(const FaceType* faces, int vertexCount, Range range, const FrameArrays& a) {
+    const auto n = IndexBound<FaceType>(vertexCount);
+    auto mark = [&](uint32_t vertex) {
+        std::atomic_ref<uint8_t>(a.plotted[vertex]).store(1, std::memory_order_relaxed);
+    };
+    for (int f = range.first; f < range.end; ++f) {
+        const FaceType face = faces[f];
+        if (face.a >= n || face.b >= n || face.c >= n) continue;
+        if (!a.inside[face.a]) continue;
+        mark(face.a);
+        if (!a.inside[face.b]) continue;
+        mark(face.b);
+        if (a.inside[face.c]) mark(face.c);
+    }
+}
+
+// The frame from one store drawn in bands by the pool's threads, in three steps that each
+// wait for the one before: the clears (or the fade) and the vertices in ranges, the faces
+// in ranges, then the bands. Every pixel is drawn by one band's thread, from the same
+// faces in the same order as drawStore draws them, and gets the same value.
+template <typename Store>
+void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& params) {
+    const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
+    const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
+    const FrameTurn turn = frameTurn(params);
+    const FrameFaces<std::remove_cv_t<std::remove_reference_t<decltype(*m.faces)>>> faces{
+        a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces};
+    const RenderMode mode = params.mode;
+    const bool points = mode == RenderMode::Points;
+    const int parts = threading.pool.threads();
+    uint32_t* pixels = frameBuffer();
+
+    // 1. The fade runs whole, as it reads what it has just written, beside the other parts.
+    const int fadeParts = params.trail ? 1 : 0;
+    auto vertexPart = [&](int part) {
+        if (part < fadeParts) return trailPass(pixels, 1);
+        part -= fadeParts;
+        const Range rows = partOf(kFrameHeight, part, parts);
+        if (!params.trail) fillRows(pixels, 0, rows);
+        fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), renderModeInfo(mode).depthClear,
+                 rows);
+        const Range r = partOf(vertexCount, part, parts);
+        const int count = r.end - r.first;
+        turnPoints(m.vertices + r.first, a.rotatedVertices + r.first, count, turn);
+        turnPoints(m.vertexNormals + r.first, a.rotatedNormals + r.first, count, turn);
+        projectVertices(a.rotatedVertices + r.first, a.projected + r.first, count, params);
+        if (points) {
+            for (int i = r.first; i < r.end; ++i) {
+                a.inside[i] = strictlyInsideFrame(screenX(a.projected[i].p),
+                                                  screenY(a.projected[i].p));
+                a.plotted[i] = 0;
+            }
+        } else {
+            formFrameCorners(faces, mode, r.first, r.end);
+        }
+    };
+    threading.pool.run(parts + fadeParts, vertexPart);
+
+    // 2. The faces: their colours in the flat modes and the bands they touch.
+    auto facePart = [&](int part) {
+        const Range r = partOf(faceCount, part, parts);
+        if (points) {
+            markPlottedFaces(m.faces, vertexCount, r, a);
+        } else {
+            formFaceBands(faces, mode, threading.bands, r.first, r.end);
+        }
+    };
+    threading.pool.run(parts, facePart);
+
+    // 3. The bands.
+    auto bandPart = [&](int band) {
+        const RowBand rows = threading.bands.rows(band);
+        if (points) {
+            for (int i = 0; i < vertexCount; ++i) {
+                const int16_t y = screenY(a.projected[i].p);
+                if (a.plotted[i] && y >= rows.first && y < rows.end)
+                    pixels[y * kFrameWidth + screenX(a.projected[i].p)] = kPointColour;
+            }
+            return;
+        }
+        auto bandFaces = faces;
+        bandFaces.sources.target.rows = rows;
+        drawBandFaces(bandFaces, mode, band);
+    };
+    threading.pool.run(threading.bands.count, bandPart);
+}
+
 }  // namespace
+
+bool setFrameThreads(int threads) {
+    const bool started = threading.pool.start(threads);
+    threading.bands.split(drawnBandCount());
+    return started;
+}
+
+int frameThreads() {
+    return threading.pool.threads();
+}
+
+void setFrameBandCount(int bands) {
+    threading.bandsWanted = bands;
+    threading.bands.split(drawnBandCount());
+}
 
 DrawSources frameSources() {
     if (shownStore() == ShownStore::Model) return sourcesOf(modelStore(), modelArrays());
@@ -318,6 +453,14 @@ DrawSources frameSources() {
 }
 
 void renderFrame(const FrameParams& params) {
+    if (drawnBandCount() > 1) {
+        if (shownStore() == ShownStore::Model) {
+            drawStoreInBands(modelStore(), modelArrays(), params);
+        } else {
+            drawStoreInBands(mesh(), meshArrays(), params);
+        }
+        return;
+    }
     clearFrameBuffers(params);
     if (shownStore() == ShownStore::Model) {
         drawStore(modelStore(), modelArrays(), params);
@@ -342,10 +485,12 @@ bool makeRoomForModel(uint32_t vertices, uint32_t faces) {
                        allocate<std::byte>(std::size_t(vertices) * kCornerBytes),
                        allocate<uint32_t>(vertices),
                        allocate<uint32_t>(faces),
+                       allocate<uint32_t>(faces),
                        vertices,
                        faces};
     if (!s.rotatedVertices || !s.rotatedNormals || !s.projected || !s.inside || !s.plotted ||
-        !s.corners || !s.texelAt || !s.faceColours || !sizeModelStore(vertices, faces)) {
+        !s.corners || !s.texelAt || !s.faceColours || !s.faceBands ||
+        !sizeModelStore(vertices, faces)) {
         return false;
     }
     modelStores = std::move(s);
@@ -363,6 +508,9 @@ const ProjectedVertex* projectedVertices() {
 }
 
 void resetFrameStores() {
+    threading.pool.stop();
+    threading.bandsWanted = 0;
+    threading.bands.split(1);
     std::memset(&stores, 0, sizeof stores);
     modelStores = {};
     fillWords(frameBuffer(), 0);

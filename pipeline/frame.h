@@ -35,6 +35,13 @@ struct FrameParams {
 // shown store (scene/mesh.h). Nothing is allocated.
 void renderFrame(const FrameParams& params);
 
+// The threads that draw each frame, the caller among them: 1 draws as one thread always
+// has, with no other thread; more cut the frame into as many bands of rows, each drawn by
+// one thread, into the same frame to the bit. Starts the threads once, not per frame; false,
+// drawing with one thread, when they cannot be had.
+bool setFrameThreads(int threads);
+int frameThreads();
+
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
 // of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:
 // false, with every store as it was, when the memory cannot be had or a count is past

@@ -43,6 +43,7 @@ struct FaceStores {
     std::byte* corners;     // kCornerBytes per vertex, as operator new aligns: the mode's corners
     uint32_t* texelAt;      // the diffuse texel of each vertex's colour
     uint32_t* faceColours;  // the flat modes' colour of each face
+    uint32_t* faceBands;    // the bands a face's rows touch (FrameBands), one per face
 };
 
 // One frame's faces (the Mesh's or the model store's) and what they are drawn from.
@@ -64,3 +65,35 @@ struct FrameFaces {
 // nothing (renderFrame plots its corners).
 void drawFrameFaces(const FrameFaces<Face>& frame, RenderMode mode);
 void drawFrameFaces(const FrameFaces<ModelFace>& frame, RenderMode mode);
+
+// The frame cut into `count` bands of whole rows, top to bottom, for threads to draw side
+// by side: band i holds rows i * 675 / count .. (i + 1) * 675 / count - 1, so no band is
+// empty while count is at most 675.
+constexpr int kMaxBands = kFrameHeight;
+struct FrameBands {
+    int count = 1;
+    uint16_t bandOfRow[kFrameHeight]{};
+
+    // count clamped into 1 .. kMaxBands.
+    void split(int bands);
+    RowBand rows(int band) const {
+        return {band * kFrameHeight / count, (band + 1) * kFrameHeight / count};
+    }
+};
+
+// drawFrameFaces in three steps, each of which may run in parts side by side:
+// 1. formFrameCorners: the mode's corner values of vertices first .. end - 1;
+// 2. formFaceBands: for faces first .. end - 1, the flat modes' colour and the bands that
+//    the rows the face may draw touch (skipped faces touch none);
+// 3. drawBandFaces: the faces whose rows touch the band, in array order, drawn into the
+//    band's rows alone (frame.sources.target.rows).
+// Each step reads what the steps before it wrote for the whole frame. The bands' frames
+// together are the frame drawFrameFaces draws, to the bit.
+void formFrameCorners(const FrameFaces<Face>& frame, RenderMode mode, int first, int end);
+void formFrameCorners(const FrameFaces<ModelFace>& frame, RenderMode mode, int first, int end);
+void formFaceBands(const FrameFaces<Face>& frame, RenderMode mode, const FrameBands& bands,
+                   int first, int end);
+void formFaceBands(const FrameFaces<ModelFace>& frame, RenderMode mode, const FrameBands& bands,
+                   int first, int end);
+void drawBandFaces(const FrameFaces<Face>& frame, RenderMode mode, int band);
+void drawBandFaces(const FrameFaces<ModelFace>& frame, RenderMode mode, int band);

@@ -143,7 +143,7 @@ void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkVisibleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
+        walkVisibleRows<GouraudTexturedEdge>(v, target.rows, [=] [[gnu::always_inline]] (
                                                     int y, const GouraudTexturedEdge& left,
                                                     const GouraudTexturedEdge& right) {
             TwoVectorRow row;

@@ -1,0 +1,126 @@
+#include "pipeline/worker_pool.h"
+
+#include <new>
+
+#ifndef QUINTARRA_NO_THREADS
+#include <pthread.h>
+#include <sched.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+#endif
+
+#ifndef QUINTARRA_NO_THREADS
+
+struct WorkerPool::Workers {
+    std::vector<std::thread> threads;
+};
+
+bool WorkerPool::start(int threads) {
+    stop();
+    if (threads <= 1) return true;
+    auto made = std::unique_ptr<Workers>(new (std::nothrow) Workers);
+    if (!made) return false;
+    quitting.store(false);
+    try {
+        made->threads.reserve(std::size_t(threads - 1));
+        for (int i = 1; i < threads; ++i) {
+            made->threads.emplace_back([this] { workerLoop(); });
+            char name[32];
+            std::snprintf(name, sizeof name, "quintarra-%d", i);
+            pthread_setname_np(made->threads.back().native_handle(), name);
+        }
+    } catch (...) {
+        // Threads or their room could not be had: end those that started.
+        quitting.store(true);
+        generation.fetch_add(1);
+        generation.notify_all();
+        for (std::thread& t : made->threads) t.join();
+        quitting.store(false);
+        return false;
+    }
+    workerCount = threads - 1;
+    workers = std::move(made);
+    return true;
+}
+
+void WorkerPool::stop() {
+    if (!workers) return;
+    quitting.store(true);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
+    for (std::thread& t : workers->threads) t.join();
+    workers.reset();
+    workerCount = 0;
+    quitting.store(false);
+}
+
+void WorkerPool::workerLoop() {
+    uint32_t seen = generation.load(std::memory_order_acquire);
+    for (;;) {
+        // Asleep until the next job (or the end) is posted.
+        generation.wait(seen, std::memory_order_acquire);
+        const uint32_t now = generation.load(std::memory_order_acquire);
+        if (now == seen) continue;
+        seen = now;
+        if (quitting.load(std::memory_order_acquire)) return;
+        takeParts();
+        if (busyWorkers.fetch_sub(1, std::memory_order_acq_rel) == 1) busyWorkers.notify_one();
+    }
+}
+
+int usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count < 1 ? 1 : count;
+}
+
+#else
+
+struct WorkerPool::Workers {};
+
+bool WorkerPool::start(int threads) {
+    return threads <= 1;
+}
+void WorkerPool::stop() {}
+void WorkerPool::workerLoop() {}
+int usableProcessors() {
+    return 1;
+}
+
+#endif
+
+WorkerPool::WorkerPool() = default;
+WorkerPool::~WorkerPool() {
+    stop();
+}
+
+void WorkerPool::takeParts() {
+    for (;;) {
+        const int part = nextPart.fetch_add(1, std::memory_order_relaxed);
+        if (part >= job.parts) return;
+        job.function(job.context, part);
+    }
+}
+
+void WorkerPool::runParts(int parts, PartFunction function, void* context) {
+    if (workerCount == 0) {
+        for (int part = 0; part < parts; ++part) function(context, part);
+        return;
+    }
+    // Every worker takes part in every job, so none can still be looking at this one's
+    // parts once the next is posted.
+    job = {function, context, parts};
+    nextPart.store(0, std::memory_order_relaxed);
+    busyWorkers.store(workerCount, std::memory_order_relaxed);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
+    takeParts();
+    for (int busy = busyWorkers.load(std::memory_order_acquire); busy != 0;
+         busy = busyWorkers.load(std::memory_order_acquire)) {
+        busyWorkers.wait(busy, std::memory_order_acquire);
+    }
+}

@@ -1,0 +1,56 @@
+// Threads that run the parts of one job side by side: a frame's vertex ranges, face ranges
+// and row bands. The caller takes parts too and returns once every part is done; between
+// jobs the workers sleep. A pool of one thread has no workers and runs the parts in
+// order on the caller, which is also what a build without threads gets.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class WorkerPool {
+public:
+    WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
+
+    // Starts threads - 1 workers, named quintarra-1, quintarra-2 ...; false, with no
+    // workers, when they cannot be had (or the build has no threads). A pool that runs is
+    // stopped first.
+    bool start(int threads);
+    // Ends the workers once they are idle.
+    void stop();
+    // The caller and the workers.
+    int threads() const { return workerCount + 1; }
+
+    // Calls task(part) for every part 0 .. parts - 1, each once, spread over the threads.
+    // Allocates nothing.
+    template <typename Task>
+    void run(int parts, Task& task) {
+        runParts(parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task);
+    }
+
+private:
+    using PartFunction = void (*)(void*, int);
+    void runParts(int parts, PartFunction function, void* context);
+    void takeParts();
+    void workerLoop();
+
+    struct Job {
+        PartFunction function = nullptr;
+        void* context = nullptr;
+        int parts = 0;
+    };
+    Job job;
+    std::atomic<int> nextPart{0};
+    std::atomic<int> busyWorkers{0};
+    std::atomic<uint32_t> generation{0};
+    std::atomic<bool> quitting{false};
+    int workerCount = 0;
+    struct Workers;
+    std::unique_ptr<Workers> workers;
+};
+
+// The processors this process may run on (its affinity mask), at least 1.
+int usableProcessors();
