@@ -62,18 +62,26 @@ struct FrameArrays {
 };
 
 FrameArrays meshArrays() {
-    return {stores.rotatedVertices, stores.rotatedNormals,
-            stores.projected,       stores.inside,
-            stores.plotted,         {stores.corners, stores.texelAt, stores.faceColours, stores.faceBands},
-            kMaxVertices,           kMaxFaces};
+    return {stores.rotatedVertices,
+            stores.rotatedNormals,
+            stores.projected,
+            stores.inside,
+            stores.plotted,
+            {stores.corners, stores.texelAt, stores.faceColours, stores.faceBands},
+            kMaxVertices,
+            kMaxFaces};
 }
 
 FrameArrays modelArrays() {
     ModelFrameStores& m = modelStores;
-    return {m.rotatedVertices.get(), m.rotatedNormals.get(),
-            m.projected.get(),       m.inside.get(),
-            m.plotted.get(),         {m.corners.get(), m.texelAt.get(), m.faceColours.get(), m.faceBands.get()},
-            m.vertexCapacity,        m.faceCapacity};
+    return {m.rotatedVertices.get(),
+            m.rotatedNormals.get(),
+            m.projected.get(),
+            m.inside.get(),
+            m.plotted.get(),
+            {m.corners.get(), m.texelAt.get(), m.faceColours.get(), m.faceBands.get()},
+            m.vertexCapacity,
+            m.faceCapacity};
 }
 
 FrameArrays shownArrays() {
@@ -382,8 +390,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         part -= fadeParts;
         const Range rows = partOf(kFrameHeight, part, parts);
         if (!params.trail) fillRows(pixels, 0, rows);
-        fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), renderModeInfo(mode).depthClear,
-                 rows);
+        fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), renderModeInfo(mode).depthClear, rows);
         const Range r = partOf(vertexCount, part, parts);
         const int count = r.end - r.first;
         turnPoints(m.vertices + r.first, a.rotatedVertices + r.first, count, turn);
@@ -391,8 +398,8 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         projectVertices(a.rotatedVertices + r.first, a.projected + r.first, count, params);
         if (points) {
             for (int i = r.first; i < r.end; ++i) {
-                a.inside[i] = strictlyInsideFrame(screenX(a.projected[i].p),
-                                                  screenY(a.projected[i].p));
+                a.inside[i] =
+                    strictlyInsideFrame(screenX(a.projected[i].p), screenY(a.projected[i].p));
                 a.plotted[i] = 0;
             }
         } else {

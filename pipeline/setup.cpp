@@ -301,8 +301,8 @@ template <typename Filter, typename FaceType, typename Draw>
 }
 
 template <typename Filter, typename FaceType, typename Vertex, typename Draw>
-void eachTriangleOf(const FaceListOf<FaceType>& list, Filter keep, const Vertex* corners,
-                    Draw draw, ColumnSteps steps = ColumnSteps::Truncated) {
+void eachTriangleOf(const FaceListOf<FaceType>& list, Filter keep, const Vertex* corners, Draw draw,
+                    ColumnSteps steps = ColumnSteps::Truncated) {
     if constexpr (Filter::kBanded) {
         eachFaceOf(list, keep, [&](const FaceType& f, int) {
             if (passedBy(f, corners, steps)) return;
@@ -389,12 +389,11 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode, Filter keep) 
                            [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
             return;
         case RenderMode::SphericalEnvironment:
-            eachTriangleOf(list, keep,
-                           cornersFor<TexturedVertex>(keep, vertices, vertexCount, src, stores,
-                                                      normalCoordVertex),
-                           [&](const TexturedVertex* c) {
-                               drawTexturedTriangle(c, highlight, target);
-                           });
+            eachTriangleOf(
+                list, keep,
+                cornersFor<TexturedVertex>(keep, vertices, vertexCount, src, stores,
+                                           normalCoordVertex),
+                [&](const TexturedVertex* c) { drawTexturedTriangle(c, highlight, target); });
             return;
         case RenderMode::BumpMapping:
             eachTriangleOf(
@@ -445,8 +444,8 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode, Filter keep) 
             return;
         }
         case RenderMode::FlatFloatDepth: {
-            const FlatFloatVertex* v = cornersFor<FlatFloatVertex>(keep, vertices, vertexCount,
-                                                                   src, stores, flatFloatVertex);
+            const FlatFloatVertex* v = cornersFor<FlatFloatVertex>(keep, vertices, vertexCount, src,
+                                                                   stores, flatFloatVertex);
             const uint32_t* colours = faceColoursFor(keep, list, v, src, stores);
             eachFaceOf(list, keep, [&](const FaceType& f, int index) {
                 if (colourPassedBy<FaceType>(colours[index])) return;
@@ -525,8 +524,7 @@ void formCorners(const FrameFaces<FaceType>& frame, RenderMode mode, int first, 
             formVertices<FlatFloatVertex>(vertices, first, end, src, stores, flatFloatVertex);
             return;
         case RenderMode::TexturedLineEnvironment:
-            formVertices<TexturedLineEnd>(vertices, first, end, src, stores,
-                                          normalCoordLineVertex);
+            formVertices<TexturedLineEnd>(vertices, first, end, src, stores, normalCoordLineVertex);
             return;
         case RenderMode::TexturedLine:
             formVertices<TexturedLineEnd>(vertices, first, end, src, stores, texCoordLineVertex);
@@ -569,22 +567,20 @@ void formBands(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBa
             continue;
         }
         const int32_t yc = screenY(v[face.c].p);
-        faceBands[f] =
-            bandsOfRows(std::min({ya, yb, yc}), std::max({ya, yb, yc}) - 1, bands);
+        faceBands[f] = bandsOfRows(std::min({ya, yb, yc}), std::max({ya, yb, yc}) - 1, bands);
     }
 }
 
 template <typename FaceType>
-void formFaceBandsOf(const FrameFaces<FaceType>& frame, RenderMode mode,
-                     const FrameBands& bands, int first, int end) {
+void formFaceBandsOf(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBands& bands,
+                     int first, int end) {
     const FaceListOf<FaceType> list{frame.faces, frame.faceCount, frame.vertexCount};
     const FaceStores& stores = frame.stores;
     const CornerSources& src = frame.sources.corners;
     if (mode == RenderMode::FlatShading) {
         faceColours(list, formedCorners<FlatVertex>(stores.corners), src, stores, first, end);
     } else if (mode == RenderMode::FlatFloatDepth) {
-        faceColours(list, formedCorners<FlatFloatVertex>(stores.corners), src, stores, first,
-                    end);
+        faceColours(list, formedCorners<FlatFloatVertex>(stores.corners), src, stores, first, end);
     }
     formBands(frame, mode, bands, first, end);
 }

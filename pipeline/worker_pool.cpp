@@ -1,5 +1,7 @@
 #include "pipeline/worker_pool.h"
 
+#include <emmintrin.h>
+
 #include <new>
 
 #ifndef QUINTARRA_NO_THREADS
@@ -10,6 +12,26 @@
 #include <thread>
 #include <vector>
 #endif
+
+namespace {
+
+// How long a thread looks for the next job before it sleeps: a frame's steps follow each
+// other within microseconds, and a wake from sleep costs more than that; between frames
+// the threads sleep.
+constexpr int kSpinsBeforeSleep = 4000;
+
+template <typename Value>
+void waitWhileEqual(const std::atomic<Value>& value, Value old) {
+    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+        if (value.load(std::memory_order_acquire) != old) return;
+        _mm_pause();
+    }
+#ifndef QUINTARRA_NO_THREADS
+    value.wait(old, std::memory_order_acquire);
+#endif
+}
+
+}  // namespace
 
 #ifndef QUINTARRA_NO_THREADS
 
@@ -25,8 +47,11 @@ bool WorkerPool::start(int threads) {
     quitting.store(false);
     try {
         made->threads.reserve(std::size_t(threads - 1));
+        // Each worker waits for the job after this generation, which may be posted before
+        // the worker first runs.
+        const uint32_t posted = generation.load();
         for (int i = 1; i < threads; ++i) {
-            made->threads.emplace_back([this] { workerLoop(); });
+            made->threads.emplace_back([this, posted] { workerLoop(posted); });
             char name[32];
             std::snprintf(name, sizeof name, "quintarra-%d", i);
             pthread_setname_np(made->threads.back().native_handle(), name);
@@ -56,11 +81,10 @@ void WorkerPool::stop() {
     quitting.store(false);
 }
 
-void WorkerPool::workerLoop() {
-    uint32_t seen = generation.load(std::memory_order_acquire);
+void WorkerPool::workerLoop(uint32_t seen) {
     for (;;) {
         // Asleep until the next job (or the end) is posted.
-        generation.wait(seen, std::memory_order_acquire);
+        waitWhileEqual(generation, seen);
         const uint32_t now = generation.load(std::memory_order_acquire);
         if (now == seen) continue;
         seen = now;
@@ -86,7 +110,7 @@ bool WorkerPool::start(int threads) {
     return threads <= 1;
 }
 void WorkerPool::stop() {}
-void WorkerPool::workerLoop() {}
+void WorkerPool::workerLoop(uint32_t) {}
 int usableProcessors() {
     return 1;
 }
@@ -121,6 +145,6 @@ void WorkerPool::runParts(int parts, PartFunction function, void* context) {
     takeParts();
     for (int busy = busyWorkers.load(std::memory_order_acquire); busy != 0;
          busy = busyWorkers.load(std::memory_order_acquire)) {
-        busyWorkers.wait(busy, std::memory_order_acquire);
+        waitWhileEqual(busyWorkers, busy);
     }
 }

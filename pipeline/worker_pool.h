@@ -9,7 +9,7 @@
 #include <memory>
 
 class WorkerPool {
-public:
+   public:
     WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -28,14 +28,15 @@ public:
     // Allocates nothing.
     template <typename Task>
     void run(int parts, Task& task) {
-        runParts(parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task);
+        runParts(
+            parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task);
     }
 
-private:
+   private:
     using PartFunction = void (*)(void*, int);
     void runParts(int parts, PartFunction function, void* context);
     void takeParts();
-    void workerLoop();
+    void workerLoop(uint32_t seen);
 
     struct Job {
         PartFunction function = nullptr;

@@ -173,7 +173,9 @@ void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, RenderTarget targe
 // A triangle of the bump or double-texture drawer, each row that shows drawn by draw(row).
 template <typename Draw>
 void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Draw draw) {
-    walkVisibleRows<MapEdge>(corners, target.rows, [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
+    walkVisibleRows<MapEdge>(
+        corners, target.rows,
+        [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
             MapRow row;
             if (!startMapRow(y, mapEnd(left), mapEnd(right), target, row)) return;
             prefetchNextRow(target, row.run);

@@ -139,7 +139,7 @@ struct RowRun {
     int32_t end = right > kFrameWidth ? kFrameWidth : right;
     if (end <= first) return false;
     int32_t offset = y * kFrameWidth + first;
-    run = {right - left,          first - left,         end - first, y, end, offset,
+    run = {right - left,           first - left,          end - first,    y, end, offset,
            target.pixels + offset, target.depth + offset, target.rows.end};
     return true;
 }
