@@ -331,9 +331,19 @@ struct FrameThreading {
 };
 FrameThreading threading;
 
+// Bands for the pool to hand out as its threads come free: more than threads, as the
+// faces crowd into some rows more than others.
+constexpr int kBandsPerThread = 3;
+
 int drawnBandCount() {
-    return threading.bandsWanted > 0 ? threading.bandsWanted : threading.pool.threads();
+    if (threading.bandsWanted > 0) return threading.bandsWanted;
+    const int threads = threading.pool.threads();
+    return threads == 1 ? 1 : threads * kBandsPerThread;
 }
+
+// The rows the vertices of each part of the first step reach, one entry per part.
+constexpr int kMaxParts = 257;
+RowBand partRows[kMaxParts];
 
 // Part `part` of `parts` equal ranges of `count` items.
 struct Range {
@@ -396,6 +406,12 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         turnPoints(m.vertices + r.first, a.rotatedVertices + r.first, count, turn);
         turnPoints(m.vertexNormals + r.first, a.rotatedNormals + r.first, count, turn);
         projectVertices(a.rotatedVertices + r.first, a.projected + r.first, count, params);
+        RowBand reached{INT32_MAX, INT32_MIN};
+        for (int i = r.first; i < r.end; ++i) {
+            const int32_t y = screenY(a.projected[i].p);
+            reached = {std::min(reached.first, y), std::max(reached.end, y + 1)};
+        }
+        partRows[part] = reached;
         if (points) {
             for (int i = r.first; i < r.end; ++i) {
                 a.inside[i] =
@@ -407,6 +423,13 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         }
     };
     threading.pool.run(parts + fadeParts, vertexPart);
+    // The bands share out the rows the vertices reach: no face draws outside them.
+    RowBand reached{INT32_MAX, INT32_MIN};
+    for (int part = 0; part < parts; ++part) {
+        reached = {std::min(reached.first, partRows[part].first),
+                   std::max(reached.end, partRows[part].end)};
+    }
+    threading.bands.split(drawnBandCount(), reached.first < reached.end ? reached : RowBand{});
 
     // 2. The faces: their colours in the flat modes and the bands they touch.
     auto facePart = [&](int part) {
@@ -440,7 +463,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
 }  // namespace
 
 bool setFrameThreads(int threads) {
-    const bool started = threading.pool.start(threads);
+    const bool started = threading.pool.start(std::min(threads, kMaxParts - 1));
     threading.bands.split(drawnBandCount());
     return started;
 }

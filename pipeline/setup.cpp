@@ -594,8 +594,10 @@ void drawFrameFaces(const FrameFaces<ModelFace>& frame, RenderMode mode) {
     drawFaces(frame, mode, EveryFace{});
 }
 
-void FrameBands::split(int bands) {
-    count = bands < 1 ? 1 : bands > kMaxBands ? kMaxBands : bands;
+void FrameBands::split(int bands, RowBand drawnRows) {
+    drawn.first = std::clamp(drawnRows.first, 0, kFrameHeight - 1);
+    drawn.end = std::clamp(drawnRows.end, drawn.first + 1, kFrameHeight);
+    count = std::clamp(bands, 1, drawn.end - drawn.first);
     for (int band = 0; band < count; ++band) {
         const RowBand r = rows(band);
         for (int y = r.first; y < r.end; ++y) bandOfRow[y] = uint16_t(band);

@@ -67,17 +67,20 @@ void drawFrameFaces(const FrameFaces<Face>& frame, RenderMode mode);
 void drawFrameFaces(const FrameFaces<ModelFace>& frame, RenderMode mode);
 
 // The frame cut into `count` bands of whole rows, top to bottom, for threads to draw side
-// by side: band i holds rows i * 675 / count .. (i + 1) * 675 / count - 1, so no band is
-// empty while count is at most 675.
+// by side. The bands share out the rows where something is drawn (`drawn`), each at least
+// one row of it; the first also holds the rows above, the last those below.
 constexpr int kMaxBands = kFrameHeight;
 struct FrameBands {
     int count = 1;
+    RowBand drawn{};
     uint16_t bandOfRow[kFrameHeight]{};
 
-    // count clamped into 1 .. kMaxBands.
-    void split(int bands);
+    // count clamped into 1 .. the rows of `drawn` (1 .. 675).
+    void split(int bands, RowBand drawnRows = {});
     RowBand rows(int band) const {
-        return {band * kFrameHeight / count, (band + 1) * kFrameHeight / count};
+        const int rowCount = drawn.end - drawn.first;
+        return {band == 0 ? 0 : drawn.first + band * rowCount / count,
+                band == count - 1 ? kFrameHeight : drawn.first + (band + 1) * rowCount / count};
     }
 };
 

@@ -281,8 +281,9 @@ TEST_F(Record, HalfSizeGifOfOneFrameLoops) {
 }
 
 TEST_F(Record, PngSequenceIsTheSnapshotFramesToTheBit) {
+    // Recorded by one thread, the snapshots by every processor.
     fs::path pattern = dir / "turn_%03d.png";
-    ProgramRun r = run({"--record", pattern, "--frames", "3", kModel});
+    ProgramRun r = run({"--record", pattern, "--frames", "3", "--threads", "1", kModel});
     ASSERT_EQ(r.code, 0) << r.errors;
     EXPECT_EQ(entries().size(), 3u);
     for (int n = 1; n <= 3; ++n) {

@@ -19,8 +19,15 @@ struct Threading {
     int threads, bands;  // bands 0: one per thread
 };
 
-// 675 bands of one row each, fewer threads than bands, and bands on one thread.
+// 675 bands of one row each, fewer threads than bands, and bands on one thread. Under
+// ThreadSanitizer, which runs these some fifty times slower, the threaded ones at one zoom.
+#if defined(__SANITIZE_THREAD__)
+constexpr Threading kThreadings[] = {{3, 0}, {15, 0}, {3, 675}};
+constexpr float kScales[] = {1500.0f};
+#else
 constexpr Threading kThreadings[] = {{2, 0}, {3, 0}, {7, 0}, {15, 0}, {3, 675}, {1, 13}};
+constexpr float kScales[] = {kStartScale, 1500.0f, 40000.0f};
+#endif
 
 // Back to one thread and one band whatever a test leaves.
 struct OneThreadAfter {
@@ -35,7 +42,7 @@ struct OneThreadAfter {
 std::vector<uint64_t> frameSums() {
     std::vector<uint64_t> sums;
     for (int mode = 0; mode < kRenderModeCount; ++mode) {
-        for (float scale : {kStartScale, 1500.0f, 40000.0f}) {
+        for (float scale : kScales) {
             FrameParams params;
             params.mode = RenderMode(mode);
             params.scale = scale;
