@@ -90,7 +90,6 @@ void WorkerPool::workerLoop(uint32_t seen) {
         seen = now;
         if (quitting.load(std::memory_order_acquire)) return;
         takeParts();
-        if (busyWorkers.fetch_sub(1, std::memory_order_acq_rel) == 1) busyWorkers.notify_one();
     }
 }
 
@@ -124,27 +123,36 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::takeParts() {
     for (;;) {
-        const int part = nextPart.fetch_add(1, std::memory_order_relaxed);
-        if (part >= job.parts) return;
-        job.function(job.context, part);
+        // A part is claimed with the job's number, so that a thread late for a job claims
+        // nothing of the next one.
+        uint64_t claim = claims.load(std::memory_order_acquire);
+        do {
+            if ((claim & kPartMask) >= (claim >> kPartBits & kPartMask)) return;
+        } while (!claims.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel));
+        // The job cannot change before its parts are done, this one among them.
+        job.function(job.context, int(claim & kPartMask));
+        const int done = partsDone.fetch_add(1, std::memory_order_acq_rel) + 1;
+        if (done == int(claim >> kPartBits & kPartMask)) partsDone.notify_one();
     }
 }
 
 void WorkerPool::runParts(int parts, PartFunction function, void* context) {
-    if (workerCount == 0) {
+    if (workerCount == 0 || parts <= 1) {
         for (int part = 0; part < parts; ++part) function(context, part);
         return;
     }
-    // Every worker takes part in every job, so none can still be looking at this one's
-    // parts once the next is posted.
+    // The caller waits for the parts, not for the workers: one that the system has not
+    // run yet delays nothing, and finds the job's parts all claimed when it does run.
     job = {function, context, parts};
-    nextPart.store(0, std::memory_order_relaxed);
-    busyWorkers.store(workerCount, std::memory_order_relaxed);
+    partsDone.store(0, std::memory_order_relaxed);
+    ++jobNumber;
+    claims.store(uint64_t(jobNumber) << (2 * kPartBits) | uint64_t(parts) << kPartBits,
+                 std::memory_order_release);
     generation.fetch_add(1, std::memory_order_release);
     generation.notify_all();
     takeParts();
-    for (int busy = busyWorkers.load(std::memory_order_acquire); busy != 0;
-         busy = busyWorkers.load(std::memory_order_acquire)) {
-        waitWhileEqual(busyWorkers, busy);
+    for (int done = partsDone.load(std::memory_order_acquire); done != parts;
+         done = partsDone.load(std::memory_order_acquire)) {
+        waitWhileEqual(partsDone, done);
     }
 }

@@ -24,8 +24,8 @@ class WorkerPool {
     // The caller and the workers.
     int threads() const { return workerCount + 1; }
 
-    // Calls task(part) for every part 0 .. parts - 1, each once, spread over the threads.
-    // Allocates nothing.
+    // Calls task(part) for every part 0 .. parts - 1 (fewer than 2^20), each once, spread
+    // over the threads. Allocates nothing.
     template <typename Task>
     void run(int parts, Task& task) {
         runParts(
@@ -44,8 +44,12 @@ class WorkerPool {
         int parts = 0;
     };
     Job job;
-    std::atomic<int> nextPart{0};
-    std::atomic<int> busyWorkers{0};
+    // The job's number, its parts and the next part to claim, 20 bits each.
+    static constexpr int kPartBits = 20;
+    static constexpr uint64_t kPartMask = (uint64_t(1) << kPartBits) - 1;
+    std::atomic<uint64_t> claims{0};
+    std::atomic<int> partsDone{0};
+    uint32_t jobNumber = 0;
     std::atomic<uint32_t> generation{0};
     std::atomic<bool> quitting{false};
     int workerCount = 0;
