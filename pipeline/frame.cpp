@@ -36,6 +36,7 @@ struct FrameStores {
     uint32_t texelAt[kMaxVertices];
     uint32_t faceColours[kMaxFaces];
     uint32_t faceBands[kMaxFaces];
+    uint32_t bandLists[bandListRoom(kMaxFaces)];
 };
 FrameStores stores;
 
@@ -45,7 +46,7 @@ struct ModelFrameStores {
     std::unique_ptr<ProjectedVertex[]> projected;
     std::unique_ptr<uint8_t[]> inside, plotted;
     std::unique_ptr<std::byte[]> corners;
-    std::unique_ptr<uint32_t[]> texelAt, faceColours, faceBands;
+    std::unique_ptr<uint32_t[]> texelAt, faceColours, faceBands, bandLists;
     uint32_t vertexCapacity = 0, faceCapacity = 0;
 };
 ModelFrameStores modelStores;
@@ -62,14 +63,15 @@ struct FrameArrays {
 };
 
 FrameArrays meshArrays() {
-    return {stores.rotatedVertices,
-            stores.rotatedNormals,
-            stores.projected,
-            stores.inside,
-            stores.plotted,
-            {stores.corners, stores.texelAt, stores.faceColours, stores.faceBands},
-            kMaxVertices,
-            kMaxFaces};
+    return {
+        stores.rotatedVertices,
+        stores.rotatedNormals,
+        stores.projected,
+        stores.inside,
+        stores.plotted,
+        {stores.corners, stores.texelAt, stores.faceColours, stores.faceBands, stores.bandLists},
+        kMaxVertices,
+        kMaxFaces};
 }
 
 FrameArrays modelArrays() {
@@ -79,7 +81,8 @@ FrameArrays modelArrays() {
             m.projected.get(),
             m.inside.get(),
             m.plotted.get(),
-            {m.corners.get(), m.texelAt.get(), m.faceColours.get(), m.faceBands.get()},
+            {m.corners.get(), m.texelAt.get(), m.faceColours.get(), m.faceBands.get(),
+             m.bandLists.get()},
             m.vertexCapacity,
             m.faceCapacity};
 }
@@ -328,6 +331,7 @@ struct FrameThreading {
     WorkerPool pool;
     int bandsWanted = 0;
     FrameBands bands;
+    BandLists lists;
 };
 FrameThreading threading;
 
@@ -432,12 +436,13 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     threading.bands.split(drawnBandCount(), reached.first < reached.end ? reached : RowBand{});
 
     // 2. The faces: their colours in the flat modes and the bands they touch.
+    threading.lists.parts = parts;
+    threading.lists.bands = threading.bands.count;
     auto facePart = [&](int part) {
-        const Range r = partOf(faceCount, part, parts);
         if (points) {
-            markPlottedFaces(m.faces, vertexCount, r, a);
+            markPlottedFaces(m.faces, vertexCount, partOf(faceCount, part, parts), a);
         } else {
-            formFaceBands(faces, mode, threading.bands, r.first, r.end);
+            formFaceBands(faces, mode, threading.bands, threading.lists, part);
         }
     };
     threading.pool.run(parts, facePart);
@@ -455,7 +460,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         }
         auto bandFaces = faces;
         bandFaces.sources.target.rows = rows;
-        drawBandFaces(bandFaces, mode, band);
+        drawBandFaces(bandFaces, mode, threading.lists, band);
     };
     threading.pool.run(threading.bands.count, bandPart);
 }
@@ -516,10 +521,11 @@ bool makeRoomForModel(uint32_t vertices, uint32_t faces) {
                        allocate<uint32_t>(vertices),
                        allocate<uint32_t>(faces),
                        allocate<uint32_t>(faces),
+                       allocate<uint32_t>(bandListRoom(faces)),
                        vertices,
                        faces};
     if (!s.rotatedVertices || !s.rotatedNormals || !s.projected || !s.inside || !s.plotted ||
-        !s.corners || !s.texelAt || !s.faceColours || !s.faceBands ||
+        !s.corners || !s.texelAt || !s.faceColours || !s.faceBands || !s.bandLists ||
         !sizeModelStore(vertices, faces)) {
         return false;
     }

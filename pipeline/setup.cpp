@@ -276,16 +276,39 @@ bool colourPassedBy(uint32_t colour) {
 // colours formed earlier.
 struct EveryFace {
     static constexpr bool kBanded = false;
-    bool operator()(int) const { return true; }
 };
+// A face's first band in the high half, its bands less one in the low half.
+constexpr bool touchesBand(uint32_t bands, uint32_t band) {
+    return band - (bands >> 16) <= (bands & 0xFFFF);
+}
+
 struct BandFaces {
     static constexpr bool kBanded = true;
     const uint32_t* faceBands;
+    const uint32_t* entries;
+    const BandLists* lists;
     uint32_t band;
-    // The face's first band in the high half, its bands less one in the low half.
-    bool operator()(int f) const {
-        const uint32_t bands = faceBands[f];
-        return band - (bands >> 16) <= (bands & 0xFFFF);
+
+    // draw(face, index) for the band's faces in order: the part's list, or where the part
+    // has none, its faces that touch the band.
+    template <typename FaceType, typename Draw>
+    [[gnu::always_inline]] inline void each(const FaceListOf<FaceType>& list, Draw draw) const {
+        for (int part = 0; part < lists->parts; ++part) {
+            if (lists->listed[part]) {
+                const uint32_t* f = entries + lists->start[part][band];
+                const uint32_t* end = f + lists->count[part][band];
+                for (; f != end; ++f) draw(list.faces[*f], int(*f));
+                continue;
+            }
+            const int first = lists->partFirst(list.faceCount, part);
+            const int end = lists->partFirst(list.faceCount, part + 1);
+            const auto n = IndexBound<FaceType>(list.vertexCount);
+            for (int f = first; f < end; ++f) {
+                const FaceType& face = list.faces[f];
+                if (face.a >= n || face.b >= n || face.c >= n) continue;
+                if (touchesBand(faceBands[f], band)) draw(face, f);
+            }
+        }
     }
 };
 
@@ -295,9 +318,11 @@ constexpr uint32_t kNoBands = 0xFFFF0000u;
 template <typename Filter, typename FaceType, typename Draw>
 [[gnu::always_inline]] inline void eachFaceOf(const FaceListOf<FaceType>& list, Filter keep,
                                               Draw draw) {
-    eachFace(list, [&](const FaceType& f, int index) {
-        if (keep(index)) draw(f, index);
-    });
+    if constexpr (Filter::kBanded) {
+        keep.each(list, draw);
+    } else {
+        eachFace(list, draw);
+    }
 }
 
 template <typename Filter, typename FaceType, typename Vertex, typename Draw>
@@ -571,9 +596,41 @@ void formBands(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBa
     }
 }
 
+// The part's lists: the faces of each band counted, the part's room shared out by the
+// counts, then filled in order.
+void listBands(const uint32_t* faceBands, int first, int end, uint32_t room, uint32_t roomEnd,
+               BandLists& lists, int part, uint32_t* entries) {
+    uint32_t* count = lists.count[part];
+    uint32_t* start = lists.start[part];
+    std::fill_n(count, lists.bands, 0u);
+    uint32_t total = 0;
+    for (int f = first; f < end; ++f) {
+        const uint32_t bands = faceBands[f];
+        if (bands == kNoBands) continue;
+        const uint32_t firstBand = bands >> 16, last = firstBand + (bands & 0xFFFF);
+        for (uint32_t b = firstBand; b <= last; ++b) ++count[b];
+        total += last - firstBand + 1;
+    }
+    lists.listed[part] = total <= roomEnd - room;
+    if (!lists.listed[part]) return;
+    for (int b = 0; b < lists.bands; ++b) {
+        start[b] = room;
+        room += count[b];
+        count[b] = 0;
+    }
+    for (int f = first; f < end; ++f) {
+        const uint32_t bands = faceBands[f];
+        if (bands == kNoBands) continue;
+        const uint32_t firstBand = bands >> 16, last = firstBand + (bands & 0xFFFF);
+        for (uint32_t b = firstBand; b <= last; ++b) entries[start[b] + count[b]++] = uint32_t(f);
+    }
+}
+
 template <typename FaceType>
 void formFaceBandsOf(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBands& bands,
-                     int first, int end) {
+                     BandLists& lists, int part) {
+    const int first = lists.partFirst(frame.faceCount, part);
+    const int end = lists.partFirst(frame.faceCount, part + 1);
     const FaceListOf<FaceType> list{frame.faces, frame.faceCount, frame.vertexCount};
     const FaceStores& stores = frame.stores;
     const CornerSources& src = frame.sources.corners;
@@ -583,6 +640,10 @@ void formFaceBandsOf(const FrameFaces<FaceType>& frame, RenderMode mode, const F
         faceColours(list, formedCorners<FlatFloatVertex>(stores.corners), src, stores, first, end);
     }
     formBands(frame, mode, bands, first, end);
+    listBands(stores.faceBands, first, end,
+              BandLists::roomFirst(frame.faceCount, part, lists.parts),
+              BandLists::roomFirst(frame.faceCount, part + 1, lists.parts), lists, part,
+              stores.bandLists);
 }
 
 }  // namespace
@@ -611,16 +672,20 @@ void formFrameCorners(const FrameFaces<ModelFace>& frame, RenderMode mode, int f
     formCorners(frame, mode, first, end);
 }
 void formFaceBands(const FrameFaces<Face>& frame, RenderMode mode, const FrameBands& bands,
-                   int first, int end) {
-    formFaceBandsOf(frame, mode, bands, first, end);
+                   BandLists& lists, int part) {
+    formFaceBandsOf(frame, mode, bands, lists, part);
 }
 void formFaceBands(const FrameFaces<ModelFace>& frame, RenderMode mode, const FrameBands& bands,
-                   int first, int end) {
-    formFaceBandsOf(frame, mode, bands, first, end);
+                   BandLists& lists, int part) {
+    formFaceBandsOf(frame, mode, bands, lists, part);
 }
-void drawBandFaces(const FrameFaces<Face>& frame, RenderMode mode, int band) {
-    drawFaces(frame, mode, BandFaces{frame.stores.faceBands, uint32_t(band)});
+void drawBandFaces(const FrameFaces<Face>& frame, RenderMode mode, const BandLists& lists,
+                   int band) {
+    drawFaces(frame, mode,
+              BandFaces{frame.stores.faceBands, frame.stores.bandLists, &lists, uint32_t(band)});
 }
-void drawBandFaces(const FrameFaces<ModelFace>& frame, RenderMode mode, int band) {
-    drawFaces(frame, mode, BandFaces{frame.stores.faceBands, uint32_t(band)});
+void drawBandFaces(const FrameFaces<ModelFace>& frame, RenderMode mode, const BandLists& lists,
+                   int band) {
+    drawFaces(frame, mode,
+              BandFaces{frame.stores.faceBands, frame.stores.bandLists, &lists, uint32_t(band)});
 }

@@ -44,6 +44,7 @@ struct FaceStores {
     uint32_t* texelAt;      // the diffuse texel of each vertex's colour
     uint32_t* faceColours;  // the flat modes' colour of each face
     uint32_t* faceBands;    // the bands a face's rows touch (FrameBands), one per face
+    uint32_t* bandLists;    // each band's faces, part by part: bandListRoom(faces) entries
 };
 
 // One frame's faces (the Mesh's or the model store's) and what they are drawn from.
@@ -84,10 +85,33 @@ struct FrameBands {
     }
 };
 
+// The faces of each band of each part of the faces (a range of them), in order: band b
+// draws part 0's list for b, then part 1's, and so on. A part whose faces touch more bands
+// than its room holds has no lists, and its faces are read one by one instead.
+constexpr int kMaxFaceParts = 257;
+struct BandLists {
+    int parts = 1;
+    int bands = 1;
+    bool listed[kMaxFaceParts];
+    uint32_t start[kMaxFaceParts][kMaxBands];
+    uint32_t count[kMaxFaceParts][kMaxBands];
+
+    // Part `part` of `faces` faces, and where its lists may go.
+    int partFirst(int faces, int part) const { return int(int64_t(faces) * part / parts); }
+    static uint32_t roomFirst(int faces, int part, int parts) {
+        return uint32_t(2 * (int64_t(faces) * part / parts) + 64 * part);
+    }
+};
+// The entries FaceStores::bandLists needs for `faces` faces.
+constexpr std::size_t bandListRoom(std::size_t faces) {
+    return 2 * faces + 64 * kMaxFaceParts;
+}
+
 // drawFrameFaces in three steps, each of which may run in parts side by side:
 // 1. formFrameCorners: the mode's corner values of vertices first .. end - 1;
-// 2. formFaceBands: for faces first .. end - 1, the flat modes' colour and the bands that
-//    the rows the face may draw touch (skipped faces touch none);
+// 2. formFaceBands: for the faces of part `part` of lists.parts, the flat modes' colour,
+//    the bands that the rows the face may draw touch (skipped faces touch none) and the
+//    part's lists;
 // 3. drawBandFaces: the faces whose rows touch the band, in array order, drawn into the
 //    band's rows alone (frame.sources.target.rows).
 // Each step reads what the steps before it wrote for the whole frame. The bands' frames
@@ -95,8 +119,10 @@ struct FrameBands {
 void formFrameCorners(const FrameFaces<Face>& frame, RenderMode mode, int first, int end);
 void formFrameCorners(const FrameFaces<ModelFace>& frame, RenderMode mode, int first, int end);
 void formFaceBands(const FrameFaces<Face>& frame, RenderMode mode, const FrameBands& bands,
-                   int first, int end);
+                   BandLists& lists, int part);
 void formFaceBands(const FrameFaces<ModelFace>& frame, RenderMode mode, const FrameBands& bands,
-                   int first, int end);
-void drawBandFaces(const FrameFaces<Face>& frame, RenderMode mode, int band);
-void drawBandFaces(const FrameFaces<ModelFace>& frame, RenderMode mode, int band);
+                   BandLists& lists, int part);
+void drawBandFaces(const FrameFaces<Face>& frame, RenderMode mode, const BandLists& lists,
+                   int band);
+void drawBandFaces(const FrameFaces<ModelFace>& frame, RenderMode mode, const BandLists& lists,
+                   int band);
