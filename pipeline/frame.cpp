@@ -345,6 +345,9 @@ int drawnBandCount() {
     return threads == 1 ? 1 : threads * kBandsPerThread;
 }
 
+// The parts that clear the rows above and below those where something is drawn.
+constexpr int kOuterClearParts = 8;
+
 // The rows the vertices of each part of the first step reach, one entry per part.
 constexpr int kMaxParts = 257;
 RowBand partRows[kMaxParts];
@@ -382,8 +385,8 @@ void markPlottedFaces(const FaceType* faces, int vertexCount, Range range, const
 }
 
 // The frame from one store drawn in bands by the pool's threads, in three steps that each
-// wait for the one before: the clears (or the fade) and the vertices in ranges, the faces
-// in ranges, then the bands. Every pixel is drawn by one band's thread, from the same
+// wait for the one before: the fade and the vertices in ranges, the faces in ranges, then
+// the bands, each cleared and drawn. Every pixel is drawn by one band's thread, from the same
 // faces in the same order as drawStore draws them, and gets the same value.
 template <typename Store>
 void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& params) {
@@ -397,14 +400,11 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     const int parts = threading.pool.threads();
     uint32_t* pixels = frameBuffer();
 
-    // 1. The fade runs whole, as it reads what it has just written, beside the other parts.
+    // 1. The fade runs whole, as it reads what it has just written, beside the vertices.
     const int fadeParts = params.trail ? 1 : 0;
     auto vertexPart = [&](int part) {
         if (part < fadeParts) return trailPass(pixels, 1);
         part -= fadeParts;
-        const Range rows = partOf(kFrameHeight, part, parts);
-        if (!params.trail) fillRows(pixels, 0, rows);
-        fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), renderModeInfo(mode).depthClear, rows);
         const Range r = partOf(vertexCount, part, parts);
         const int count = r.end - r.first;
         turnPoints(m.vertices + r.first, a.rotatedVertices + r.first, count, turn);
@@ -448,8 +448,28 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     threading.pool.run(parts, facePart);
 
     // 3. The bands.
+    // Each band clears the rows it draws, which then stay in its thread's cache; the rows
+    // where nothing is drawn, above and below, are cleared in parts of their own after the
+    // bands, as the threads come free.
+    const RowBand drawn = threading.bands.drawn;
+    const uint32_t depthClear = renderModeInfo(mode).depthClear;
+    auto clearRows = [&](Range rows) {
+        if (rows.end <= rows.first) return;
+        if (!params.trail) fillRows(pixels, 0, rows);
+        fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), depthClear, rows);
+    };
+    const int bandCount = threading.bands.count;
     auto bandPart = [&](int band) {
+        if (band >= bandCount) {
+            const int part = band - bandCount;
+            const Range above = partOf(drawn.first, part, kOuterClearParts);
+            const Range below = partOf(kFrameHeight - drawn.end, part, kOuterClearParts);
+            clearRows(above);
+            clearRows({drawn.end + below.first, drawn.end + below.end});
+            return;
+        }
         const RowBand rows = threading.bands.rows(band);
+        clearRows({std::max(rows.first, drawn.first), std::min(rows.end, drawn.end)});
         if (points) {
             for (int i = 0; i < vertexCount; ++i) {
                 const int16_t y = screenY(a.projected[i].p);
@@ -462,7 +482,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         bandFaces.sources.target.rows = rows;
         drawBandFaces(bandFaces, mode, threading.lists, band);
     };
-    threading.pool.run(threading.bands.count, bandPart);
+    threading.pool.run(bandCount + kOuterClearParts, bandPart);
 }
 
 }  // namespace
