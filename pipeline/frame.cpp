@@ -497,6 +497,10 @@ int frameThreads() {
     return threading.pool.threads();
 }
 
+WorkerPool& frameThreadPool() {
+    return threading.pool;
+}
+
 void setFrameBandCount(int bands) {
     threading.bandsWanted = bands;
     threading.bands.split(drawnBandCount());

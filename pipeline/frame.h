@@ -8,6 +8,7 @@
 #include "pipeline/render_mode.h"
 #include "pipeline/setup.h"
 #include "pipeline/view_turn.h"
+#include "pipeline/worker_pool.h"
 #include "raster/raster.h"
 #include "scene/types.h"
 
@@ -41,6 +42,8 @@ void renderFrame(const FrameParams& params);
 // drawing with one thread, when they cannot be had.
 bool setFrameThreads(int threads);
 int frameThreads();
+// Those threads, for other work on whole frames between two frames (the grid's scaling).
+WorkerPool& frameThreadPool();
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
 // of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:
