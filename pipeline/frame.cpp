@@ -3,7 +3,6 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -371,7 +370,8 @@ template <typename FaceType>
 void markPlottedFaces(const FaceType* faces, int vertexCount, Range range, const FrameArrays& a) {
     const auto n = IndexBound<FaceType>(vertexCount);
     auto mark = [&](uint32_t vertex) {
-        std::atomic_ref<uint8_t>(a.plotted[vertex]).store(1, std::memory_order_relaxed);
+        // The builtin, as not every standard library has std::atomic_ref.
+        __atomic_store_n(&a.plotted[vertex], uint8_t(1), __ATOMIC_RELAXED);
     };
     for (int f = range.first; f < range.end; ++f) {
         const FaceType face = faces[f];
