@@ -336,7 +336,7 @@ FrameThreading threading;
 
 // Bands for the pool to hand out as its threads come free: more than threads, as the
 // faces crowd into some rows more than others.
-constexpr int kBandsPerThread = 3;
+constexpr int kBandsPerThread = 2;
 
 int drawnBandCount() {
     if (threading.bandsWanted > 0) return threading.bandsWanted;
