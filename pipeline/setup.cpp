@@ -329,8 +329,8 @@ template <typename Filter, typename FaceType, typename Vertex, typename Draw>
 void eachTriangleOf(const FaceListOf<FaceType>& list, Filter keep, const Vertex* corners, Draw draw,
                     ColumnSteps steps = ColumnSteps::Truncated) {
     if constexpr (Filter::kBanded) {
+        // The faces that cover no pixel are in no band (formBands).
         eachFaceOf(list, keep, [&](const FaceType& f, int) {
-            if (passedBy(f, corners, steps)) return;
             const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
             draw(v);
         });
@@ -580,6 +580,9 @@ void formBands(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBa
     const auto n = IndexBound<FaceType>(frame.vertexCount);
     uint32_t* faceBands = frame.stores.faceBands;
     const bool lines = isLineMode(mode);
+    const bool flat = mode == RenderMode::FlatShading || mode == RenderMode::FlatFloatDepth;
+    const ColumnSteps steps =
+        mode == RenderMode::BumpTexture ? ColumnSteps::Rounded255 : ColumnSteps::Truncated;
     for (int f = first; f < end; ++f) {
         const FaceType& face = frame.faces[f];
         if (face.a >= n || face.b >= n || face.c >= n) {
@@ -590,6 +593,16 @@ void formBands(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBa
         if (lines) {
             faceBands[f] = bandsOfRows(std::min(ya, yb), std::max(ya, yb), bands);
             continue;
+        }
+        // The model store's faces that cover no pixel go to no band, so that no band lists
+        // them or looks at their corners again; the flat modes' colours have told them.
+        if constexpr (std::is_same_v<FaceType, ModelFace>) {
+            const bool passed = flat ? frame.stores.faceColours[f] == kPassedByColour
+                                     : coversNoPixel(v[face.a].p, v[face.b].p, v[face.c].p, steps);
+            if (passed) {
+                faceBands[f] = kNoBands;
+                continue;
+            }
         }
         const int32_t yc = screenY(v[face.c].p);
         faceBands[f] = bandsOfRows(std::min({ya, yb, yc}), std::max({ya, yb, yc}) - 1, bands);
