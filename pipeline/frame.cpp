@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -344,6 +345,12 @@ int drawnBandCount() {
     return threads == 1 ? 1 : threads * kBandsPerThread;
 }
 
+// The rows the trail's fade runs over (row 0 is cleared with the first of them, the last
+// with the rest), and how many it does between two reports of its progress.
+constexpr int kFirstFadedRow = 1;
+constexpr int kClearedFadeRow = 672;
+constexpr int kFadeRowsAtOnce = 8;
+
 // The parts that clear the rows above and below those where something is drawn.
 constexpr int kOuterClearParts = 8;
 
@@ -400,11 +407,8 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     const int parts = threading.pool.threads();
     uint32_t* pixels = frameBuffer();
 
-    // 1. The fade runs whole, as it reads what it has just written, beside the vertices.
-    const int fadeParts = params.trail ? 1 : 0;
+    // 1. The vertices.
     auto vertexPart = [&](int part) {
-        if (part < fadeParts) return trailPass(pixels, 1);
-        part -= fadeParts;
         const Range r = partOf(vertexCount, part, parts);
         const int count = r.end - r.first;
         turnPoints(m.vertices + r.first, a.rotatedVertices + r.first, count, turn);
@@ -426,7 +430,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFrameCorners(faces, mode, r.first, r.end);
         }
     };
-    threading.pool.run(parts + fadeParts, vertexPart);
+    threading.pool.run(parts, vertexPart);
     // The bands share out the rows the vertices reach: no face draws outside them.
     RowBand reached{INT32_MAX, INT32_MIN};
     for (int part = 0; part < parts; ++part) {
@@ -447,29 +451,48 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     };
     threading.pool.run(parts, facePart);
 
-    // 3. The bands.
-    // Each band clears the rows it draws, which then stay in its thread's cache; the rows
-    // where nothing is drawn, above and below, are cleared in parts of their own after the
-    // bands, as the threads come free.
+    // 3. The bands. Each band clears the rows it draws, which then stay in its thread's
+    // cache; the rows where nothing is drawn, above and below, are cleared in parts of their
+    // own after the bands, as the threads come free.
+    //
+    // With the trail, the fade of the frame goes first, as part 0: each of its groups
+    // depends on the one before it, so it runs in order on one thread, telling how many
+    // rows it has done. A band draws once the fade has done the row below its last, the
+    // last that reads its rows.
     const RowBand drawn = threading.bands.drawn;
     const uint32_t depthClear = renderModeInfo(mode).depthClear;
+    const int fadeParts = params.trail ? 1 : 0;
+    std::atomic<int> fadedRows{params.trail ? 0 : kFrameHeight};
+    auto fade = [&] {
+        for (int row = kFirstFadedRow; row < kClearedFadeRow; row += kFadeRowsAtOnce) {
+            const int end = std::min(row + kFadeRowsAtOnce, kClearedFadeRow);
+            trailPassRows(pixels, row, end);
+            fadedRows.store(end == kClearedFadeRow ? kFrameHeight : end, std::memory_order_release);
+        }
+    };
+    auto waitForFade = [&](int rowsDone) {
+        while (fadedRows.load(std::memory_order_acquire) < rowsDone) _mm_pause();
+    };
     auto clearRows = [&](Range rows) {
         if (rows.end <= rows.first) return;
         if (!params.trail) fillRows(pixels, 0, rows);
         fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), depthClear, rows);
     };
     const int bandCount = threading.bands.count;
-    auto bandPart = [&](int band) {
+    auto bandPart = [&](int part) {
+        if (part < fadeParts) return fade();
+        const int band = part - fadeParts;
         if (band >= bandCount) {
-            const int part = band - bandCount;
-            const Range above = partOf(drawn.first, part, kOuterClearParts);
-            const Range below = partOf(kFrameHeight - drawn.end, part, kOuterClearParts);
+            const int outer = band - bandCount;
+            const Range above = partOf(drawn.first, outer, kOuterClearParts);
+            const Range below = partOf(kFrameHeight - drawn.end, outer, kOuterClearParts);
             clearRows(above);
             clearRows({drawn.end + below.first, drawn.end + below.end});
             return;
         }
         const RowBand rows = threading.bands.rows(band);
         clearRows({std::max(rows.first, drawn.first), std::min(rows.end, drawn.end)});
+        waitForFade(std::min(rows.end + 1, kClearedFadeRow + 1));
         if (points) {
             for (int i = 0; i < vertexCount; ++i) {
                 const int16_t y = screenY(a.projected[i].p);
@@ -482,7 +505,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         bandFaces.sources.target.rows = rows;
         drawBandFaces(bandFaces, mode, threading.lists, band);
     };
-    threading.pool.run(bandCount + kOuterClearParts, bandPart);
+    threading.pool.run(fadeParts + bandCount + kOuterClearParts, bandPart);
 }
 
 }  // namespace
