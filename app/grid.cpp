@@ -67,7 +67,7 @@ void scaleFrameIntoTile(int tileIndex, ObjectSource source) {
             drawnBox(frameBuffer() + first * kFrameWidth, kFrameWidth, end - first, kFrameWidth, 0);
         boxes[part].y += first;
     };
-    pool.run(parts, findPart);
+    pool.run(parts, findPart, true);
     PixelBox drawn;
     int right = 0, bottom = 0;
     for (int part = 0; part < parts; ++part) {
@@ -97,7 +97,7 @@ void scaleFrameIntoTile(int tileIndex, ObjectSource source) {
                   tile + first * bandTileRows * kFrameWidth + c0, c1 - c0,
                   (end - first) * bandTileRows, kFrameWidth);
     };
-    pool.run(parts, scalePart);
+    pool.run(parts, scalePart, true);
 }
 
 bool gridShown() {

@@ -430,7 +430,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFrameCorners(faces, mode, r.first, r.end);
         }
     };
-    threading.pool.run(parts, vertexPart);
+    threading.pool.run(parts, vertexPart, true);
     // The bands share out the rows the vertices reach: no face draws outside them.
     RowBand reached{INT32_MAX, INT32_MIN};
     for (int part = 0; part < parts; ++part) {
@@ -449,7 +449,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFaceBands(faces, mode, threading.bands, threading.lists, part);
         }
     };
-    threading.pool.run(parts, facePart);
+    threading.pool.run(parts, facePart, true);
 
     // 3. The bands. Each band clears the rows it draws, which then stay in its thread's
     // cache; the rows where nothing is drawn, above and below, are cleared in parts of their

@@ -16,13 +16,13 @@
 namespace {
 
 // How long a thread looks for the next job before it sleeps: a frame's steps follow each
-// other within microseconds, and a wake from sleep costs more than that; between frames
-// the threads sleep.
+// other within microseconds, and a wake from sleep costs more than that; after the last
+// step of a frame the threads sleep at once.
 constexpr int kSpinsBeforeSleep = 4000;
 
 template <typename Value>
-void waitWhileEqual(const std::atomic<Value>& value, Value old) {
-    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+void waitWhileEqual(const std::atomic<Value>& value, Value old, int spins = kSpinsBeforeSleep) {
+    for (int spin = 0; spin < spins; ++spin) {
         if (value.load(std::memory_order_acquire) != old) return;
         _mm_pause();
     }
@@ -59,7 +59,7 @@ bool WorkerPool::start(int threads) {
     } catch (...) {
         // Threads or their room could not be had: end those that started.
         quitting.store(true);
-        generation.fetch_add(1);
+        generation.fetch_add(2);
         generation.notify_all();
         for (std::thread& t : made->threads) t.join();
         quitting.store(false);
@@ -73,7 +73,7 @@ bool WorkerPool::start(int threads) {
 void WorkerPool::stop() {
     if (!workers) return;
     quitting.store(true);
-    generation.fetch_add(1, std::memory_order_release);
+    generation.fetch_add(2, std::memory_order_release);
     generation.notify_all();
     for (std::thread& t : workers->threads) t.join();
     workers.reset();
@@ -84,7 +84,8 @@ void WorkerPool::stop() {
 void WorkerPool::workerLoop(uint32_t seen) {
     for (;;) {
         // Asleep until the next job (or the end) is posted.
-        waitWhileEqual(generation, seen);
+        // The job's number's low bit: whether another follows at once.
+        waitWhileEqual(generation, seen, seen & 1 ? kSpinsBeforeSleep : 0);
         const uint32_t now = generation.load(std::memory_order_acquire);
         if (now == seen) continue;
         seen = now;
@@ -136,7 +137,7 @@ void WorkerPool::takeParts() {
     }
 }
 
-void WorkerPool::runParts(int parts, PartFunction function, void* context) {
+void WorkerPool::runParts(int parts, PartFunction function, void* context, bool moreFollow) {
     if (workerCount == 0 || parts <= 1) {
         for (int part = 0; part < parts; ++part) function(context, part);
         return;
@@ -148,7 +149,8 @@ void WorkerPool::runParts(int parts, PartFunction function, void* context) {
     ++jobNumber;
     claims.store(uint64_t(jobNumber) << (2 * kPartBits) | uint64_t(parts) << kPartBits,
                  std::memory_order_release);
-    generation.fetch_add(1, std::memory_order_release);
+    generation.store(((generation.load(std::memory_order_relaxed) >> 1) + 1) << 1 | moreFollow,
+                     std::memory_order_release);
     generation.notify_all();
     takeParts();
     for (int done = partsDone.load(std::memory_order_acquire); done != parts;

@@ -25,16 +25,17 @@ class WorkerPool {
     int threads() const { return workerCount + 1; }
 
     // Calls task(part) for every part 0 .. parts - 1 (fewer than 2^20), each once, spread
-    // over the threads. Allocates nothing.
+    // over the threads. `moreFollow`: another job comes at once, so the workers stay awake
+    // for it a little; otherwise they sleep as soon as this one is done. Allocates nothing.
     template <typename Task>
-    void run(int parts, Task& task) {
+    void run(int parts, Task& task, bool moreFollow = false) {
         runParts(
-            parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task);
+            parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task, moreFollow);
     }
 
    private:
     using PartFunction = void (*)(void*, int);
-    void runParts(int parts, PartFunction function, void* context);
+    void runParts(int parts, PartFunction function, void* context, bool moreFollow);
     void takeParts();
     void workerLoop(uint32_t seen);
 
