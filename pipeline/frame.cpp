@@ -505,7 +505,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         bandFaces.sources.target.rows = rows;
         drawBandFaces(bandFaces, mode, threading.lists, band);
     };
-    threading.pool.run(fadeParts + bandCount + kOuterClearParts, bandPart);
+    threading.pool.run(fadeParts + bandCount + kOuterClearParts, bandPart, true);
 }
 
 }  // namespace
@@ -522,6 +522,10 @@ int frameThreads() {
 
 WorkerPool& frameThreadPool() {
     return threading.pool;
+}
+
+void restFrameThreads() {
+    threading.pool.rest();
 }
 
 void setFrameBandCount(int bands) {

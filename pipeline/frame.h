@@ -44,6 +44,9 @@ bool setFrameThreads(int threads);
 int frameThreads();
 // Those threads, for other work on whole frames between two frames (the grid's scaling).
 WorkerPool& frameThreadPool();
+// After a frame, when none follows at once (the frame step shows it, the demo pauses): the threads
+// sleep now instead of waiting a little for the next frame.
+void restFrameThreads();
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
 // of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:

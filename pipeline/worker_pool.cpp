@@ -158,3 +158,12 @@ void WorkerPool::runParts(int parts, PartFunction function, void* context, bool 
         waitWhileEqual(partsDone, done);
     }
 }
+
+void WorkerPool::rest() {
+    if (workerCount == 0) return;
+    // An empty job that asks for no wait after it; the workers asleep stay asleep.
+    ++jobNumber;
+    claims.store(uint64_t(jobNumber) << (2 * kPartBits), std::memory_order_release);
+    generation.store(((generation.load(std::memory_order_relaxed) >> 1) + 1) << 1,
+                     std::memory_order_release);
+}

@@ -33,6 +33,10 @@ class WorkerPool {
             parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task, moreFollow);
     }
 
+    // Puts the workers to sleep now rather than after their short wait for a next job:
+    // nothing follows for a while.
+    void rest();
+
    private:
     using PartFunction = void (*)(void*, int);
     void runParts(int parts, PartFunction function, void* context, bool moreFollow);
