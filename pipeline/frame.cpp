@@ -326,7 +326,7 @@ void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) 
 }
 
 // The frame drawn by several threads: the threads, and the bands they draw. bandsWanted
-// 0 gives a band per thread.
+// 0 gives kBandsPerThread per thread.
 struct FrameThreading {
     WorkerPool pool;
     int bandsWanted = 0;

@@ -37,15 +37,15 @@ struct FrameParams {
 void renderFrame(const FrameParams& params);
 
 // The threads that draw each frame, the caller among them: 1 draws as one thread always
-// has, with no other thread; more cut the frame into as many bands of rows, each drawn by
-// one thread, into the same frame to the bit. Starts the threads once, not per frame; false,
-// drawing with one thread, when they cannot be had.
+// has, with no other thread; more cut the frame into bands of rows (two per thread), each
+// drawn by one thread, into the same frame to the bit. Starts the threads once, not per
+// frame; false, drawing with one thread, when they cannot be had.
 bool setFrameThreads(int threads);
 int frameThreads();
 // Those threads, for other work on whole frames between two frames (the grid's scaling).
 WorkerPool& frameThreadPool();
-// After a frame, when none follows at once (the frame step shows it, the demo pauses): the threads
-// sleep now instead of waiting a little for the next frame.
+// After a frame, when none follows at once (the frame step shows it, the demo pauses):
+// the threads sleep now instead of waiting a little for the next frame.
 void restFrameThreads();
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model

@@ -16,7 +16,7 @@
 namespace {
 
 struct Threading {
-    int threads, bands;  // bands 0: one per thread
+    int threads, bands;  // bands 0: as the thread count gives
 };
 
 // 675 bands of one row each, fewer threads than bands, and bands on one thread. Under
