@@ -528,6 +528,10 @@ void restFrameThreads() {
     threading.pool.rest();
 }
 
+void keepFrameThreadsAwake(bool awake) {
+    threading.pool.stayAwakeBetweenJobs(awake);
+}
+
 void setFrameBandCount(int bands) {
     threading.bandsWanted = bands;
     threading.bands.split(drawnBandCount());
@@ -596,6 +600,7 @@ const ProjectedVertex* projectedVertices() {
 
 void resetFrameStores() {
     threading.pool.stop();
+    threading.pool.stayAwakeBetweenJobs(true);
     threading.bandsWanted = 0;
     threading.bands.split(1);
     std::memset(&stores, 0, sizeof stores);

@@ -47,6 +47,10 @@ WorkerPool& frameThreadPool();
 // After a frame, when none follows at once (the frame step shows it, the demo pauses):
 // the threads sleep now instead of waiting a little for the next frame.
 void restFrameThreads();
+// Whether the threads stay awake between the steps of a frame (the default: the quickest
+// frames) or sleep whenever they are idle (the demo, which pauses between frames anyway
+// and so spends no processor time waiting).
+void keepFrameThreadsAwake(bool awake);
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
 // of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:

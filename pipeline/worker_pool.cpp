@@ -85,7 +85,8 @@ void WorkerPool::workerLoop(uint32_t seen) {
     for (;;) {
         // Asleep until the next job (or the end) is posted.
         // The job's number's low bit: whether another follows at once.
-        waitWhileEqual(generation, seen, seen & 1 ? kSpinsBeforeSleep : 0);
+        waitWhileEqual(generation, seen,
+                       seen & 1 ? spinsBetweenJobs.load(std::memory_order_relaxed) : 0);
         const uint32_t now = generation.load(std::memory_order_acquire);
         if (now == seen) continue;
         seen = now;
@@ -157,6 +158,10 @@ void WorkerPool::runParts(int parts, PartFunction function, void* context, bool 
          done = partsDone.load(std::memory_order_acquire)) {
         waitWhileEqual(partsDone, done);
     }
+}
+
+void WorkerPool::stayAwakeBetweenJobs(bool awake) {
+    spinsBetweenJobs.store(awake ? kSpinsBeforeSleep : 0, std::memory_order_relaxed);
 }
 
 void WorkerPool::rest() {

@@ -33,6 +33,9 @@ class WorkerPool {
             parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task, moreFollow);
     }
 
+    // Whether the workers wait a little for a job that follows at once (the default), or
+    // sleep after every job: slower to start the next, but no processor time spent waiting.
+    void stayAwakeBetweenJobs(bool awake);
     // Puts the workers to sleep now rather than after their short wait for a next job:
     // nothing follows for a while.
     void rest();
@@ -57,6 +60,7 @@ class WorkerPool {
     uint32_t jobNumber = 0;
     std::atomic<uint32_t> generation{0};
     std::atomic<bool> quitting{false};
+    std::atomic<int> spinsBetweenJobs{4000};
     int workerCount = 0;
     struct Workers;
     std::unique_ptr<Workers> workers;
