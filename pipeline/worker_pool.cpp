@@ -63,7 +63,15 @@ bool WorkerPool::start(int threads) {
         generation.notify_all();
         for (std::thread& t : made->threads) t.join();
         quitting.store(false);
+        workersRunning.store(0);
         return false;
+    }
+    // Every worker running and asleep before the caller goes on: a process that forks (the
+    // importer's child) must not do so while a thread is still being set up, holding the
+    // locks of that.
+    for (int running = workersRunning.load(); running < threads - 1;
+         running = workersRunning.load()) {
+        workersRunning.wait(running);
     }
     workerCount = threads - 1;
     workers = std::move(made);
@@ -77,11 +85,14 @@ void WorkerPool::stop() {
     generation.notify_all();
     for (std::thread& t : workers->threads) t.join();
     workers.reset();
+    workersRunning.store(0);
     workerCount = 0;
     quitting.store(false);
 }
 
 void WorkerPool::workerLoop(uint32_t seen) {
+    workersRunning.fetch_add(1);
+    workersRunning.notify_all();
     for (;;) {
         // Asleep until the next job (or the end) is posted.
         // The job's number's low bit: whether another follows at once.

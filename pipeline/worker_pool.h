@@ -61,6 +61,7 @@ class WorkerPool {
     std::atomic<uint32_t> generation{0};
     std::atomic<bool> quitting{false};
     std::atomic<int> spinsBetweenJobs{4000};
+    std::atomic<int> workersRunning{0};
     int workerCount = 0;
     struct Workers;
     std::unique_ptr<Workers> workers;
