@@ -101,6 +101,7 @@ TEST(FrameBands, EveryThreadCountDrawsTheOneThreadFrames) {
     expectSameFramesAtEveryThreading("torus knot");
     ASSERT_TRUE(fixture::loadWholeScene(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds"));
     expectSameFramesAtEveryThreading("dense torus, model store");
+    resetMesh();  // the Mesh shown again, as the other tests expect
 }
 
 TEST(FrameBands, FacesAcrossEveryBandAndFramesWithoutFaces) {
