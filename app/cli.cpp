@@ -19,16 +19,16 @@ using platform::MouseButton;
 const char kUsageHint[] = "Try 'quintarra --help'.";
 
 const char kUsage[] =
-    "usage: quintarra [--fit | --full] [START] [--no-watch] [MODEL]\n"
+    "usage: quintarra [--fit | --full] [START] [--no-watch] [--threads N] [MODEL]\n"
     "       quintarra --snapshot OUT.png [--framebuffer FB.png] [--frames N] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit | --full] [START] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit | --full] [START] [--threads N] [MODEL]\n"
     "       quintarra --record OUT [--frames N] [--fps F] [--scale K] [--window] [--keys LIST]\n"
-    "                 [--seed S] [--grid] [--fit | --full] [START] [MODEL]\n"
+    "                 [--seed S] [--grid] [--fit | --full] [START] [--threads N] [MODEL]\n"
     "       quintarra --info [--fit | --full] MODEL\n"
     "       quintarra --bench [--frames N] [--keys LIST] [--fit | --full] [--spin SPIN]\n"
-    "                 [--up AXIS] [--view V] [MODEL]\n"
+    "                 [--up AXIS] [--view V] [--threads N] [MODEL]\n"
     "       quintarra --thumbnail [--fit] [--technique T] [--spin SPIN] [--up AXIS]\n"
-    "                 [--materials] MODEL OUT.png SIZE\n"
+    "                 [--materials] [--threads N] MODEL OUT.png SIZE\n"
     "       quintarra --help | --version\n"
     "MODEL: a .3ds file, or .obj .stl .ply .gltf .glb .dae .fbx .off (shown whole, up to\n"
     "       4,194,304 vertices and faces). A .3ds file is read up to 8,333 vertices and\n"
@@ -46,6 +46,8 @@ const char kUsage[] =
     "                 with a margin, whatever its turn)\n"
     "  --materials    the model's own look from the start, as M shows it\n"
     "--no-watch: the window does not read the shown file again when it changes on disk\n"
+    "--threads N: the threads that draw each frame, 1..256 (default: the processors the\n"
+    "      program may run on); every count draws the same frames\n"
     "LIST: comma-separated events applied before the first frame: Space Tab F1 F2 F3 F4 F5\n"
     "      F6 F7 F8 Plus Minus Up S U R V I M L Left Right,\n"
     "      Press@X:Y Move@X:Y Release@X:Y (left button), RightPress@X:Y RightRelease@X:Y,\n"
@@ -184,6 +186,8 @@ constexpr Option kOptions[] = {
     {.name = "--no-watch", .modes = only(RunMode::Demo), .flag = &CommandLine::noWatch},
     {.name = "--full", .modes = kWithModel, .flag = &CommandLine::full},
     {.name = "--materials", .modes = kDrawing, .flag = &CommandLine::materials},
+    {.name = "--threads", .value = Value::Whole, .valueName = "N", .modes = kDrawing,
+     .whole = &CommandLine::threads, .lo = 1, .hi = 256},
 };
 // clang-format on
 constexpr std::size_t kOptionCount = std::size(kOptions);

@@ -40,6 +40,7 @@ struct CommandLine {
     bool upGiven = false;              // --up given: a preview stands on it
     bool fitView = false;              // --view fit
     bool noWatch = false;              // --no-watch: the shown file is not read again
+    int threads = 0;                   // --threads N; 0: the processors the process may use
     int eventCount = 0;                // --keys LIST, in order
     platform::Event events[kMaxScriptedEvents];
 };

@@ -10,6 +10,7 @@
 #include "app/stopwatch.h"
 #include "app/testing.h"
 #include "lathe/panel.h"
+#include "pipeline/frame.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/mesh.h"
@@ -169,6 +170,8 @@ void frameStep() {
     } else {
         renderFrame(viewSettings().frame);
     }
+    // The drawing threads sleep while the frame is shown and until the next is drawn.
+    restFrameThreads();
     noteFrameTimes(draw.milliseconds(), frameClockMs());
     advanceFrameCounter();
     presentCurrent(viewSettings());

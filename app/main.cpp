@@ -9,6 +9,8 @@
 #include "app/cli.h"
 #include "app/run.h"
 #include "app/thumbnail_mode.h"
+#include "pipeline/frame.h"
+#include "pipeline/worker_pool.h"
 #ifdef QUINTARRA_RECORDER
 #include "record/record.h"
 #endif
@@ -57,6 +59,20 @@ int main(int argc, char** argv) {
     if (!parseCommandLine(argc, argv, commandLine, error, sizeof error)) {
         printUsageError(error);
         return 2;
+    }
+    // The modes that draw frames draw them with every processor unless told otherwise; one
+    // thread draws as the program always has.
+    const RunMode mode = commandLine.mode;
+    bool draws = mode != RunMode::Help && mode != RunMode::Version && mode != RunMode::Info;
+#ifndef QUINTARRA_RECORDER
+    draws = draws && mode != RunMode::Record;  // the recorder draws them
+#endif
+    if (draws) {
+        const int threads = commandLine.threads > 0 ? commandLine.threads : usableProcessors();
+        if (!setFrameThreads(threads)) {
+            std::fprintf(stderr, "quintarra: %d threads cannot be started; drawing with one\n",
+                         threads);
+        }
     }
     switch (commandLine.mode) {
         case RunMode::Help:

@@ -18,6 +18,7 @@
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "import/importer.h"
+#include "pipeline/frame.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/reader.h"
@@ -117,6 +118,8 @@ void exitApplication(int code) {
 }
 
 void runFrameLoop(bool watchModel) {
+    // The loop pauses between frames: the drawing threads need not wait awake for work.
+    keepFrameThreadsAwake(false);
     for (;;) {
         frameStep();
         expireTitleNotice();

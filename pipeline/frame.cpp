@@ -3,14 +3,17 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "pipeline/frame_testing.h"
+#include "pipeline/worker_pool.h"
 #include "raster/face_list.h"
 #include "scene/mesh.h"
 #include "scene/rounding.h"
@@ -32,6 +35,8 @@ struct FrameStores {
     alignas(16) std::byte corners[kMaxVertices * kCornerBytes];
     uint32_t texelAt[kMaxVertices];
     uint32_t faceColours[kMaxFaces];
+    uint32_t faceBands[kMaxFaces];
+    uint32_t bandLists[bandListRoom(kMaxFaces)];
 };
 FrameStores stores;
 
@@ -41,7 +46,7 @@ struct ModelFrameStores {
     std::unique_ptr<ProjectedVertex[]> projected;
     std::unique_ptr<uint8_t[]> inside, plotted;
     std::unique_ptr<std::byte[]> corners;
-    std::unique_ptr<uint32_t[]> texelAt, faceColours;
+    std::unique_ptr<uint32_t[]> texelAt, faceColours, faceBands, bandLists;
     uint32_t vertexCapacity = 0, faceCapacity = 0;
 };
 ModelFrameStores modelStores;
@@ -58,18 +63,28 @@ struct FrameArrays {
 };
 
 FrameArrays meshArrays() {
-    return {stores.rotatedVertices, stores.rotatedNormals,
-            stores.projected,       stores.inside,
-            stores.plotted,         {stores.corners, stores.texelAt, stores.faceColours},
-            kMaxVertices,           kMaxFaces};
+    return {
+        stores.rotatedVertices,
+        stores.rotatedNormals,
+        stores.projected,
+        stores.inside,
+        stores.plotted,
+        {stores.corners, stores.texelAt, stores.faceColours, stores.faceBands, stores.bandLists},
+        kMaxVertices,
+        kMaxFaces};
 }
 
 FrameArrays modelArrays() {
     ModelFrameStores& m = modelStores;
-    return {m.rotatedVertices.get(), m.rotatedNormals.get(),
-            m.projected.get(),       m.inside.get(),
-            m.plotted.get(),         {m.corners.get(), m.texelAt.get(), m.faceColours.get()},
-            m.vertexCapacity,        m.faceCapacity};
+    return {m.rotatedVertices.get(),
+            m.rotatedNormals.get(),
+            m.projected.get(),
+            m.inside.get(),
+            m.plotted.get(),
+            {m.corners.get(), m.texelAt.get(), m.faceColours.get(), m.faceBands.get(),
+             m.bandLists.get()},
+            m.vertexCapacity,
+            m.faceCapacity};
 }
 
 FrameArrays shownArrays() {
@@ -310,7 +325,217 @@ void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) 
     }
 }
 
+// The frame drawn by several threads: the threads, and the bands they draw. bandsWanted
+// 0 gives kBandsPerThread per thread.
+struct FrameThreading {
+    WorkerPool pool;
+    int bandsWanted = 0;
+    FrameBands bands;
+    BandLists lists;
+};
+FrameThreading threading;
+
+// Bands for the pool to hand out as its threads come free: more than threads, as the
+// faces crowd into some rows more than others.
+constexpr int kBandsPerThread = 2;
+
+int drawnBandCount() {
+    if (threading.bandsWanted > 0) return threading.bandsWanted;
+    const int threads = threading.pool.threads();
+    return threads == 1 ? 1 : threads * kBandsPerThread;
+}
+
+// The rows the trail's fade runs over (row 0 is cleared with the first of them, the last
+// with the rest), and how many it does between two reports of its progress.
+constexpr int kFirstFadedRow = 1;
+constexpr int kClearedFadeRow = 672;
+constexpr int kFadeRowsAtOnce = 8;
+
+// The parts that clear the rows above and below those where something is drawn.
+constexpr int kOuterClearParts = 8;
+
+// The rows the vertices of each part of the first step reach, one entry per part.
+constexpr int kMaxParts = 257;
+RowBand partRows[kMaxParts];
+
+// Part `part` of `parts` equal ranges of `count` items.
+struct Range {
+    int first, end;
+};
+Range partOf(int count, int part, int parts) {
+    return {int(int64_t(count) * part / parts), int(int64_t(count) * (part + 1) / parts)};
+}
+
+void fillRows(uint32_t* words, uint32_t value, Range rows) {
+    std::wmemset(reinterpret_cast<wchar_t*>(words + rows.first * kFrameWidth), wchar_t(value),
+                 std::size_t(rows.end - rows.first) * kFrameWidth);
+}
+
+// The point marks of faces first .. end - 1, as plotFaces makes them. Faces of other parts
+// mark the same vertices at the same time, so each mark is a store of 1 alone, atomic.
+template <typename FaceType>
+void markPlottedFaces(const FaceType* faces, int vertexCount, Range range, const FrameArrays& a) {
+    const auto n = IndexBound<FaceType>(vertexCount);
+    auto mark = [&](uint32_t vertex) {
+        // The builtin, as not every standard library has std::atomic_ref.
+        __atomic_store_n(&a.plotted[vertex], uint8_t(1), __ATOMIC_RELAXED);
+    };
+    for (int f = range.first; f < range.end; ++f) {
+        const FaceType face = faces[f];
+        if (face.a >= n || face.b >= n || face.c >= n) continue;
+        if (!a.inside[face.a]) continue;
+        mark(face.a);
+        if (!a.inside[face.b]) continue;
+        mark(face.b);
+        if (a.inside[face.c]) mark(face.c);
+    }
+}
+
+// The frame from one store drawn in bands by the pool's threads, in three steps that each
+// wait for the one before: the fade and the vertices in ranges, the faces in ranges, then
+// the bands, each cleared and drawn. Every pixel is drawn by one band's thread, from the same
+// faces in the same order as drawStore draws them, and gets the same value.
+template <typename Store>
+void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& params) {
+    const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
+    const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
+    const FrameTurn turn = frameTurn(params);
+    const FrameFaces<std::remove_cv_t<std::remove_reference_t<decltype(*m.faces)>>> faces{
+        a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces};
+    const RenderMode mode = params.mode;
+    const bool points = mode == RenderMode::Points;
+    const int parts = threading.pool.threads();
+    uint32_t* pixels = frameBuffer();
+
+    // 1. The vertices.
+    auto vertexPart = [&](int part) {
+        const Range r = partOf(vertexCount, part, parts);
+        const int count = r.end - r.first;
+        turnPoints(m.vertices + r.first, a.rotatedVertices + r.first, count, turn);
+        turnPoints(m.vertexNormals + r.first, a.rotatedNormals + r.first, count, turn);
+        projectVertices(a.rotatedVertices + r.first, a.projected + r.first, count, params);
+        RowBand reached{INT32_MAX, INT32_MIN};
+        for (int i = r.first; i < r.end; ++i) {
+            const int32_t y = screenY(a.projected[i].p);
+            reached = {std::min(reached.first, y), std::max(reached.end, y + 1)};
+        }
+        partRows[part] = reached;
+        if (points) {
+            for (int i = r.first; i < r.end; ++i) {
+                a.inside[i] =
+                    strictlyInsideFrame(screenX(a.projected[i].p), screenY(a.projected[i].p));
+                a.plotted[i] = 0;
+            }
+        } else {
+            formFrameCorners(faces, mode, r.first, r.end);
+        }
+    };
+    threading.pool.run(parts, vertexPart, true);
+    // The bands share out the rows the vertices reach: no face draws outside them.
+    RowBand reached{INT32_MAX, INT32_MIN};
+    for (int part = 0; part < parts; ++part) {
+        reached = {std::min(reached.first, partRows[part].first),
+                   std::max(reached.end, partRows[part].end)};
+    }
+    threading.bands.split(drawnBandCount(), reached.first < reached.end ? reached : RowBand{});
+
+    // 2. The faces: their colours in the flat modes and the bands they touch.
+    threading.lists.parts = parts;
+    threading.lists.bands = threading.bands.count;
+    auto facePart = [&](int part) {
+        if (points) {
+            markPlottedFaces(m.faces, vertexCount, partOf(faceCount, part, parts), a);
+        } else {
+            formFaceBands(faces, mode, threading.bands, threading.lists, part);
+        }
+    };
+    threading.pool.run(parts, facePart, true);
+
+    // 3. The bands. Each band clears the rows it draws, which then stay in its thread's
+    // cache; the rows where nothing is drawn, above and below, are cleared in parts of their
+    // own after the bands, as the threads come free.
+    //
+    // With the trail, the fade of the frame goes first, as part 0: each of its groups
+    // depends on the one before it, so it runs in order on one thread, telling how many
+    // rows it has done. A band draws once the fade has done the row below its last, the
+    // last that reads its rows.
+    const RowBand drawn = threading.bands.drawn;
+    const uint32_t depthClear = renderModeInfo(mode).depthClear;
+    const int fadeParts = params.trail ? 1 : 0;
+    std::atomic<int> fadedRows{params.trail ? 0 : kFrameHeight};
+    auto fade = [&] {
+        for (int row = kFirstFadedRow; row < kClearedFadeRow; row += kFadeRowsAtOnce) {
+            const int end = std::min(row + kFadeRowsAtOnce, kClearedFadeRow);
+            trailPassRows(pixels, row, end);
+            fadedRows.store(end == kClearedFadeRow ? kFrameHeight : end, std::memory_order_release);
+        }
+    };
+    auto waitForFade = [&](int rowsDone) {
+        while (fadedRows.load(std::memory_order_acquire) < rowsDone) _mm_pause();
+    };
+    auto clearRows = [&](Range rows) {
+        if (rows.end <= rows.first) return;
+        if (!params.trail) fillRows(pixels, 0, rows);
+        fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), depthClear, rows);
+    };
+    const int bandCount = threading.bands.count;
+    auto bandPart = [&](int part) {
+        if (part < fadeParts) return fade();
+        const int band = part - fadeParts;
+        if (band >= bandCount) {
+            const int outer = band - bandCount;
+            const Range above = partOf(drawn.first, outer, kOuterClearParts);
+            const Range below = partOf(kFrameHeight - drawn.end, outer, kOuterClearParts);
+            clearRows(above);
+            clearRows({drawn.end + below.first, drawn.end + below.end});
+            return;
+        }
+        const RowBand rows = threading.bands.rows(band);
+        clearRows({std::max(rows.first, drawn.first), std::min(rows.end, drawn.end)});
+        waitForFade(std::min(rows.end + 1, kClearedFadeRow + 1));
+        if (points) {
+            for (int i = 0; i < vertexCount; ++i) {
+                const int16_t y = screenY(a.projected[i].p);
+                if (a.plotted[i] && y >= rows.first && y < rows.end)
+                    pixels[y * kFrameWidth + screenX(a.projected[i].p)] = kPointColour;
+            }
+            return;
+        }
+        auto bandFaces = faces;
+        bandFaces.sources.target.rows = rows;
+        drawBandFaces(bandFaces, mode, threading.lists, band);
+    };
+    threading.pool.run(fadeParts + bandCount + kOuterClearParts, bandPart, true);
+}
+
 }  // namespace
+
+bool setFrameThreads(int threads) {
+    const bool started = threading.pool.start(std::min(threads, kMaxParts - 1));
+    threading.bands.split(drawnBandCount());
+    return started;
+}
+
+int frameThreads() {
+    return threading.pool.threads();
+}
+
+WorkerPool& frameThreadPool() {
+    return threading.pool;
+}
+
+void restFrameThreads() {
+    threading.pool.rest();
+}
+
+void keepFrameThreadsAwake(bool awake) {
+    threading.pool.stayAwakeBetweenJobs(awake);
+}
+
+void setFrameBandCount(int bands) {
+    threading.bandsWanted = bands;
+    threading.bands.split(drawnBandCount());
+}
 
 DrawSources frameSources() {
     if (shownStore() == ShownStore::Model) return sourcesOf(modelStore(), modelArrays());
@@ -318,6 +543,14 @@ DrawSources frameSources() {
 }
 
 void renderFrame(const FrameParams& params) {
+    if (drawnBandCount() > 1) {
+        if (shownStore() == ShownStore::Model) {
+            drawStoreInBands(modelStore(), modelArrays(), params);
+        } else {
+            drawStoreInBands(mesh(), meshArrays(), params);
+        }
+        return;
+    }
     clearFrameBuffers(params);
     if (shownStore() == ShownStore::Model) {
         drawStore(modelStore(), modelArrays(), params);
@@ -342,10 +575,13 @@ bool makeRoomForModel(uint32_t vertices, uint32_t faces) {
                        allocate<std::byte>(std::size_t(vertices) * kCornerBytes),
                        allocate<uint32_t>(vertices),
                        allocate<uint32_t>(faces),
+                       allocate<uint32_t>(faces),
+                       allocate<uint32_t>(bandListRoom(faces)),
                        vertices,
                        faces};
     if (!s.rotatedVertices || !s.rotatedNormals || !s.projected || !s.inside || !s.plotted ||
-        !s.corners || !s.texelAt || !s.faceColours || !sizeModelStore(vertices, faces)) {
+        !s.corners || !s.texelAt || !s.faceColours || !s.faceBands || !s.bandLists ||
+        !sizeModelStore(vertices, faces)) {
         return false;
     }
     modelStores = std::move(s);
@@ -363,6 +599,10 @@ const ProjectedVertex* projectedVertices() {
 }
 
 void resetFrameStores() {
+    threading.pool.stop();
+    threading.pool.stayAwakeBetweenJobs(true);
+    threading.bandsWanted = 0;
+    threading.bands.split(1);
     std::memset(&stores, 0, sizeof stores);
     modelStores = {};
     fillWords(frameBuffer(), 0);

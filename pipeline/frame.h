@@ -8,6 +8,7 @@
 #include "pipeline/render_mode.h"
 #include "pipeline/setup.h"
 #include "pipeline/view_turn.h"
+#include "pipeline/worker_pool.h"
 #include "raster/raster.h"
 #include "scene/types.h"
 
@@ -34,6 +35,22 @@ struct FrameParams {
 // Draws the frame for params.frameCounter into the frame and depth buffers from the
 // shown store (scene/mesh.h). Nothing is allocated.
 void renderFrame(const FrameParams& params);
+
+// The threads that draw each frame, the caller among them: 1 draws as one thread always
+// has, with no other thread; more cut the frame into bands of rows (two per thread), each
+// drawn by one thread, into the same frame to the bit. Starts the threads once, not per
+// frame; false, drawing with one thread, when they cannot be had.
+bool setFrameThreads(int threads);
+int frameThreads();
+// Those threads, for other work on whole frames between two frames (the grid's scaling).
+WorkerPool& frameThreadPool();
+// After a frame, when none follows at once (the frame step shows it, the demo pauses):
+// the threads sleep now instead of waiting a little for the next frame.
+void restFrameThreads();
+// Whether the threads stay awake between the steps of a frame (the default: the quickest
+// frames) or sleep whenever they are idle (the demo, which pauses between frames anyway
+// and so spends no processor time waiting).
+void keepFrameThreadsAwake(bool awake);
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
 // of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -88,7 +89,7 @@ __m128d normalXY(const Float3& n) {
 
 // The plain line has no depth: it draws into the frame's pixels alone.
 LineTarget lineTargetOf(RenderTarget target) {
-    return {target.pixels, kFrameWidth};
+    return {target.pixels, kFrameWidth, target.rows};
 }
 
 // The plain line is not clipped: it is drawn only between two pixels of the frame.
@@ -112,24 +113,37 @@ uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse
 namespace {
 
 // The room for the corners as an array of one mode's vertices. The mode decides what the
-// room holds from frame to frame; beginning the vertices' lifetime writes nothing.
+// room holds from frame to frame; beginning the lifetime of vertices first .. end - 1
+// writes nothing.
 template <typename Vertex>
-Vertex* cornerStore(std::byte* room, int count) {
+Vertex* cornerStore(std::byte* room, int first, int end) {
     // The room comes from operator new, or is a static array aligned at least as well.
     static_assert(std::is_trivially_copyable_v<Vertex> && sizeof(Vertex) <= kCornerBytes &&
                   alignof(Vertex) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    std::uninitialized_default_construct_n(reinterpret_cast<Vertex*>(room), count);
+    std::uninitialized_default_construct_n(reinterpret_cast<Vertex*>(room) + first, end - first);
     return std::launder(reinterpret_cast<Vertex*>(room));
 }
 
-// Every vertex's corner values for the frame, formed once rather than for each face that
-// uses the vertex: they depend on the vertex alone.
+// The corners an earlier step formed for this frame.
+template <typename Vertex>
+const Vertex* formedCorners(std::byte* room) {
+    return std::launder(reinterpret_cast<const Vertex*>(room));
+}
+
+// Vertices first .. end - 1's corner values for the frame, formed once rather than for
+// each face that uses the vertex: they depend on the vertex alone.
+template <typename Vertex, typename Form>
+const Vertex* formVertices(const ProjectedVertex* vertices, int first, int end,
+                           const CornerSources& src, const FaceStores& stores, Form form) {
+    Vertex* out = cornerStore<Vertex>(stores.corners, first, end);
+    for (int i = first; i < end; ++i) out[i] = form(vertices[i], i, src);
+    return out;
+}
+
 template <typename Vertex, typename Form>
 const Vertex* formVertices(const ProjectedVertex* vertices, int count, const CornerSources& src,
                            const FaceStores& stores, Form form) {
-    Vertex* out = cornerStore<Vertex>(stores.corners, count);
-    for (int i = 0; i < count; ++i) out[i] = form(vertices[i], i, src);
-    return out;
+    return formVertices<Vertex>(vertices, 0, count, src, stores, form);
 }
 
 void prefetch(const void* p) {
@@ -141,19 +155,25 @@ void prefetch(const void* p) {
 // texels. The map is larger than the cache, and the reads then overlap instead of waiting
 // in turn; the map coordinate is formed once per vertex. `form(vertex, index, colour)`.
 template <typename Vertex, typename Form>
-const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
+const Vertex* formColouredVertices(const ProjectedVertex* vertices, int first, int end,
                                    const CornerSources& src, const FaceStores& stores, Form form) {
     uint32_t* texelAt = stores.texelAt;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < end; ++i) {
         const TexCoord c = normalCoord(i, src);
         texelAt[i] = c.v * kMapSize + c.u;
         prefetch(src.diffuse + texelAt[i]);
     }
-    Vertex* out = cornerStore<Vertex>(stores.corners, count);
-    for (int i = 0; i < count; ++i) {
+    Vertex* out = cornerStore<Vertex>(stores.corners, first, end);
+    for (int i = first; i < end; ++i) {
         out[i] = form(vertices[i], i, splitColour(src.diffuse[texelAt[i]]));
     }
     return out;
+}
+
+template <typename Vertex, typename Form>
+const Vertex* formColouredVertices(const ProjectedVertex* vertices, int count,
+                                   const CornerSources& src, const FaceStores& stores, Form form) {
+    return formColouredVertices<Vertex>(vertices, 0, count, src, stores, form);
 }
 
 // The model store's faces whose corners leave no pixel to draw (most faces of a model of
@@ -208,11 +228,12 @@ constexpr uint32_t kPassedByColour = 0;
 // Faces that will be skipped get no colour; those passed by get kPassedByColour.
 template <typename FaceType, typename Vertex>
 const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corners,
-                            const CornerSources& src, const FaceStores& stores) {
+                            const CornerSources& src, const FaceStores& stores, int first,
+                            int end) {
     uint32_t* colours = stores.faceColours;
     const auto n = IndexBound<FaceType>(list.vertexCount);
     auto valid = [n](const FaceType& face) { return face.a < n && face.b < n && face.c < n; };
-    for (int f = 0; f < list.faceCount; ++f) {
+    for (int f = first; f < end; ++f) {
         const FaceType& face = list.faces[f];
         if (!valid(face)) continue;
         if (passedBy(face, corners)) {
@@ -222,7 +243,7 @@ const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corn
         colours[f] = flatTexelIndex(src.normals[face.a], src.normals[face.b], src.normals[face.c]);
         prefetch(src.diffuse + colours[f]);
     }
-    for (int f = 0; f < list.faceCount; ++f) {
+    for (int f = first; f < end; ++f) {
         if (!valid(list.faces[f])) continue;
         const uint32_t texel = colours[f];
         if (std::is_same_v<FaceType, ModelFace> && texel == kPassedByTexel) {
@@ -232,6 +253,12 @@ const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corn
         }
     }
     return colours;
+}
+
+template <typename FaceType, typename Vertex>
+const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corners,
+                            const CornerSources& src, const FaceStores& stores) {
+    return faceColours(list, corners, src, stores, 0, list.faceCount);
 }
 
 // A flat face's colour, or kPassedByColour for a face the colour pass passed by.
@@ -244,8 +271,118 @@ bool colourPassedBy(uint32_t colour) {
     }
 }
 
-template <typename FaceType>
-void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
+// Which faces a frame's face loops draw: every one (forming the corners and colours on
+// the way, as drawFrameFaces does), or those whose rows touch one band, from corners and
+// colours formed earlier.
+struct EveryFace {
+    static constexpr bool kBanded = false;
+};
+// A face's first band in the high half, its bands less one in the low half.
+constexpr bool touchesBand(uint32_t bands, uint32_t band) {
+    return band - (bands >> 16) <= (bands & 0xFFFF);
+}
+
+struct BandFaces {
+    static constexpr bool kBanded = true;
+    const uint32_t* faceBands;
+    const uint32_t* entries;
+    const BandLists* lists;
+    uint32_t band;
+
+    // draw(face, index) for the band's faces in order: the part's list, or where the part
+    // has none, its faces that touch the band.
+    template <typename FaceType, typename Draw>
+    [[gnu::always_inline]] inline void each(const FaceListOf<FaceType>& list, Draw draw) const {
+        for (int part = 0; part < lists->parts; ++part) {
+            if (lists->listed[part]) {
+                const uint32_t* f = entries + lists->start[part][band];
+                const uint32_t* end = f + lists->count[part][band];
+                for (; f != end; ++f) draw(list.faces[*f], int(*f));
+                continue;
+            }
+            const int first = lists->partFirst(list.faceCount, part);
+            const int end = lists->partFirst(list.faceCount, part + 1);
+            const auto n = IndexBound<FaceType>(list.vertexCount);
+            for (int f = first; f < end; ++f) {
+                const FaceType& face = list.faces[f];
+                if (face.a >= n || face.b >= n || face.c >= n) continue;
+                if (touchesBand(faceBands[f], band)) draw(face, f);
+            }
+        }
+    }
+};
+
+// A face of no band: its first band lies past every band there can be.
+constexpr uint32_t kNoBands = 0xFFFF0000u;
+
+template <typename Filter, typename FaceType, typename Draw>
+[[gnu::always_inline]] inline void eachFaceOf(const FaceListOf<FaceType>& list, Filter keep,
+                                              Draw draw) {
+    if constexpr (Filter::kBanded) {
+        keep.each(list, draw);
+    } else {
+        eachFace(list, draw);
+    }
+}
+
+template <typename Filter, typename FaceType, typename Vertex, typename Draw>
+void eachTriangleOf(const FaceListOf<FaceType>& list, Filter keep, const Vertex* corners, Draw draw,
+                    ColumnSteps steps = ColumnSteps::Truncated) {
+    if constexpr (Filter::kBanded) {
+        // The faces that cover no pixel are in no band (formBands).
+        eachFaceOf(list, keep, [&](const FaceType& f, int) {
+            const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
+            draw(v);
+        });
+    } else {
+        eachTriangle(list, corners, draw, steps);
+    }
+}
+
+// The corners of the frame: formed here when every face is drawn, else read.
+template <typename Vertex, typename Filter, typename Form>
+const Vertex* cornersFor(Filter, const ProjectedVertex* vertices, int count,
+                         const CornerSources& src, const FaceStores& stores, Form form) {
+    if constexpr (Filter::kBanded) {
+        return formedCorners<Vertex>(stores.corners);
+    } else {
+        return formVertices<Vertex>(vertices, count, src, stores, form);
+    }
+}
+template <typename Vertex, typename Filter, typename Form>
+const Vertex* colouredCornersFor(Filter, const ProjectedVertex* vertices, int count,
+                                 const CornerSources& src, const FaceStores& stores, Form form) {
+    if constexpr (Filter::kBanded) {
+        return formedCorners<Vertex>(stores.corners);
+    } else {
+        return formColouredVertices<Vertex>(vertices, count, src, stores, form);
+    }
+}
+template <typename Filter, typename FaceType, typename Vertex>
+const uint32_t* faceColoursFor(Filter, const FaceListOf<FaceType>& list, const Vertex* corners,
+                               const CornerSources& src, const FaceStores& stores) {
+    if constexpr (Filter::kBanded) {
+        return stores.faceColours;
+    } else {
+        return faceColours(list, corners, src, stores);
+    }
+}
+
+constexpr auto kGouraudForm = [](const ProjectedVertex& v, int, Channels c) {
+    return GouraudVertex{v.p, v.z, c.r, c.g, c.b};
+};
+constexpr auto kGouraudLineForm = [](const ProjectedVertex& v, int, Channels c) {
+    return GouraudLineEnd{screenX(v.p), screenY(v.p), v.z, c.r, c.g, c.b};
+};
+auto gouraudTexturedForm(const CornerSources& src) {
+    return [&src](const ProjectedVertex& v, int i, Channels c) {
+        const TexCoord t = src.texCoords[i];
+        return GouraudTexturedVertex{v.p, v.z, c.r, c.g, c.b, t.u, t.v};
+    };
+}
+
+template <typename Filter, typename FaceType>
+void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode, Filter keep) {
     const ProjectedVertex* vertices = frame.vertices;
     const int vertexCount = frame.vertexCount;
     const CornerSources src = frame.sources.corners;
@@ -261,84 +398,81 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
             return;
         case RenderMode::FlatShading: {
             const FlatVertex* v =
-                formVertices<FlatVertex>(vertices, vertexCount, src, stores, flatVertex);
-            const uint32_t* colours = faceColours(list, v, src, stores);
-            eachFace(list, [&](const FaceType& f, int index) {
+                cornersFor<FlatVertex>(keep, vertices, vertexCount, src, stores, flatVertex);
+            const uint32_t* colours = faceColoursFor(keep, list, v, src, stores);
+            eachFaceOf(list, keep, [&](const FaceType& f, int index) {
                 if (colourPassedBy<FaceType>(colours[index])) return;
                 const FlatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangle(c, colours[index], target);
             });
             return;
         }
-        case RenderMode::GouraudShading: {
-            auto form = [](const ProjectedVertex& v, int, Channels c) {
-                return GouraudVertex{v.p, v.z, c.r, c.g, c.b};
-            };
-            eachTriangle(
-                list, formColouredVertices<GouraudVertex>(vertices, vertexCount, src, stores, form),
-                [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
+        case RenderMode::GouraudShading:
+            eachTriangleOf(list, keep,
+                           colouredCornersFor<GouraudVertex>(keep, vertices, vertexCount, src,
+                                                             stores, kGouraudForm),
+                           [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
             return;
-        }
         case RenderMode::SphericalEnvironment:
-            eachTriangle(
-                list,
-                formVertices<TexturedVertex>(vertices, vertexCount, src, stores, normalCoordVertex),
+            eachTriangleOf(
+                list, keep,
+                cornersFor<TexturedVertex>(keep, vertices, vertexCount, src, stores,
+                                           normalCoordVertex),
                 [&](const TexturedVertex* c) { drawTexturedTriangle(c, highlight, target); });
             return;
         case RenderMode::BumpMapping:
-            eachTriangle(
-                list, formVertices<BumpVertex>(vertices, vertexCount, src, stores, bumpVertex),
+            eachTriangleOf(
+                list, keep,
+                cornersFor<BumpVertex>(keep, vertices, vertexCount, src, stores, bumpVertex),
                 [&](const BumpVertex* c) { drawBumpTriangle(c, highlight, heights, target); });
             return;
         case RenderMode::TextureMapping:
-            eachTriangle(
-                list,
-                formVertices<TexturedVertex>(vertices, vertexCount, src, stores, texCoordVertex),
-                [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
+            eachTriangleOf(list, keep,
+                           cornersFor<TexturedVertex>(keep, vertices, vertexCount, src, stores,
+                                                      texCoordVertex),
+                           [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
             return;
-        case RenderMode::GouraudTexture: {
-            auto form = [&src](const ProjectedVertex& v, int i, Channels c) {
-                const TexCoord t = src.texCoords[i];
-                return GouraudTexturedVertex{v.p, v.z, c.r, c.g, c.b, t.u, t.v};
-            };
-            eachTriangle(list,
-                         formColouredVertices<GouraudTexturedVertex>(vertices, vertexCount, src,
-                                                                     stores, form),
-                         [&](const GouraudTexturedVertex* c) {
-                             drawGouraudTexturedTriangle(c, tex, target);
-                         });
+        case RenderMode::GouraudTexture:
+            eachTriangleOf(list, keep,
+                           colouredCornersFor<GouraudTexturedVertex>(
+                               keep, vertices, vertexCount, src, stores, gouraudTexturedForm(src)),
+                           [&](const GouraudTexturedVertex* c) {
+                               drawGouraudTexturedTriangle(c, tex, target);
+                           });
             return;
-        }
         case RenderMode::DoubleTexture:
-            eachTriangle(
-                list, formVertices<BumpVertex>(vertices, vertexCount, src, stores, bumpVertex),
+            eachTriangleOf(
+                list, keep,
+                cornersFor<BumpVertex>(keep, vertices, vertexCount, src, stores, bumpVertex),
                 [&](const BumpVertex* c) { drawDoubleTextureTriangle(c, highlight, tex, target); });
             return;
         case RenderMode::BumpTexture:
-            eachTriangle(
-                list,
-                formVertices<BumpTextureVertex>(vertices, vertexCount, src, stores,
-                                                bumpTextureVertex),
+            eachTriangleOf(
+                list, keep,
+                cornersFor<BumpTextureVertex>(keep, vertices, vertexCount, src, stores,
+                                              bumpTextureVertex),
                 [&](const BumpTextureVertex* c) {
                     drawBumpTextureTriangle(c, highlight, heights, tex, target);
                 },
                 ColumnSteps::Rounded255);
             return;
         case RenderMode::GouraudLine: {
-            auto form = [](const ProjectedVertex& v, int, Channels c) {
-                return GouraudLineEnd{screenX(v.p), screenY(v.p), v.z, c.r, c.g, c.b};
-            };
-            drawGouraudLines(
-                list,
-                formColouredVertices<GouraudLineEnd>(vertices, vertexCount, src, stores, form),
-                target);
+            const GouraudLineEnd* ends = colouredCornersFor<GouraudLineEnd>(
+                keep, vertices, vertexCount, src, stores, kGouraudLineForm);
+            if constexpr (Filter::kBanded) {
+                eachFaceOf(list, keep, [&](const FaceType& f, int) {
+                    drawGouraudLine(ends[f.a], ends[f.b], target);
+                });
+            } else {
+                drawGouraudLines(list, ends, target);
+            }
             return;
         }
         case RenderMode::FlatFloatDepth: {
-            const FlatFloatVertex* v =
-                formVertices<FlatFloatVertex>(vertices, vertexCount, src, stores, flatFloatVertex);
-            const uint32_t* colours = faceColours(list, v, src, stores);
-            eachFace(list, [&](const FaceType& f, int index) {
+            const FlatFloatVertex* v = cornersFor<FlatFloatVertex>(keep, vertices, vertexCount, src,
+                                                                   stores, flatFloatVertex);
+            const uint32_t* colours = faceColoursFor(keep, list, v, src, stores);
+            eachFaceOf(list, keep, [&](const FaceType& f, int index) {
                 if (colourPassedBy<FaceType>(colours[index])) return;
                 const FlatFloatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangleFloatDepth(c, colours[index], target);
@@ -346,20 +480,26 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
             return;
         }
         case RenderMode::TexturedLineEnvironment:
-            drawTexturedLines(list,
-                              formVertices<TexturedLineEnd>(vertices, vertexCount, src, stores,
-                                                            normalCoordLineVertex),
-                              highlight, target);
+        case RenderMode::TexturedLine: {
+            const bool environment = mode == RenderMode::TexturedLineEnvironment;
+            const TexturedLineEnd* ends =
+                environment ? cornersFor<TexturedLineEnd>(keep, vertices, vertexCount, src, stores,
+                                                          normalCoordLineVertex)
+                            : cornersFor<TexturedLineEnd>(keep, vertices, vertexCount, src, stores,
+                                                          texCoordLineVertex);
+            const uint32_t* map = environment ? highlight : tex;
+            if constexpr (Filter::kBanded) {
+                eachFaceOf(list, keep, [&](const FaceType& f, int) {
+                    drawTexturedLine(ends[f.a], ends[f.b], map, target);
+                });
+            } else {
+                drawTexturedLines(list, ends, map, target);
+            }
             return;
-        case RenderMode::TexturedLine:
-            drawTexturedLines(list,
-                              formVertices<TexturedLineEnd>(vertices, vertexCount, src, stores,
-                                                            texCoordLineVertex),
-                              tex, target);
-            return;
+        }
         case RenderMode::SimpleLine: {
             const LineTarget lines = lineTargetOf(target);
-            eachFace(list, [&](const FaceType& f, int) {
+            eachFaceOf(list, keep, [&](const FaceType& f, int) {
                 drawSimpleLine(vertices[f.a].p, vertices[f.b].p, lines);
             });
             return;
@@ -368,11 +508,197 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode) {
     // Any other value draws nothing.
 }
 
+// The corner values of vertices first .. end - 1 in `mode`.
+template <typename FaceType>
+void formCorners(const FrameFaces<FaceType>& frame, RenderMode mode, int first, int end) {
+    const ProjectedVertex* vertices = frame.vertices;
+    const CornerSources& src = frame.sources.corners;
+    const FaceStores& stores = frame.stores;
+    switch (mode) {
+        case RenderMode::Points:
+        case RenderMode::SimpleLine:
+            return;
+        case RenderMode::FlatShading:
+            formVertices<FlatVertex>(vertices, first, end, src, stores, flatVertex);
+            return;
+        case RenderMode::GouraudShading:
+            formColouredVertices<GouraudVertex>(vertices, first, end, src, stores, kGouraudForm);
+            return;
+        case RenderMode::SphericalEnvironment:
+            formVertices<TexturedVertex>(vertices, first, end, src, stores, normalCoordVertex);
+            return;
+        case RenderMode::BumpMapping:
+        case RenderMode::DoubleTexture:
+            formVertices<BumpVertex>(vertices, first, end, src, stores, bumpVertex);
+            return;
+        case RenderMode::TextureMapping:
+            formVertices<TexturedVertex>(vertices, first, end, src, stores, texCoordVertex);
+            return;
+        case RenderMode::GouraudTexture:
+            formColouredVertices<GouraudTexturedVertex>(vertices, first, end, src, stores,
+                                                        gouraudTexturedForm(src));
+            return;
+        case RenderMode::BumpTexture:
+            formVertices<BumpTextureVertex>(vertices, first, end, src, stores, bumpTextureVertex);
+            return;
+        case RenderMode::GouraudLine:
+            formColouredVertices<GouraudLineEnd>(vertices, first, end, src, stores,
+                                                 kGouraudLineForm);
+            return;
+        case RenderMode::FlatFloatDepth:
+            formVertices<FlatFloatVertex>(vertices, first, end, src, stores, flatFloatVertex);
+            return;
+        case RenderMode::TexturedLineEnvironment:
+            formVertices<TexturedLineEnd>(vertices, first, end, src, stores, normalCoordLineVertex);
+            return;
+        case RenderMode::TexturedLine:
+            formVertices<TexturedLineEnd>(vertices, first, end, src, stores, texCoordLineVertex);
+            return;
+    }
+}
+
+bool isLineMode(RenderMode mode) {
+    return mode == RenderMode::GouraudLine || mode == RenderMode::TexturedLineEnvironment ||
+           mode == RenderMode::TexturedLine || mode == RenderMode::SimpleLine;
+}
+
+// The bands holding rows lo .. hi (in either order of the bands' count), kNoBands when
+// none of them is a row of the frame.
+uint32_t bandsOfRows(int32_t lo, int32_t hi, const FrameBands& bands) {
+    if (hi < 0 || lo >= kFrameHeight || hi < lo) return kNoBands;
+    const uint32_t first = bands.bandOfRow[lo < 0 ? 0 : lo];
+    const uint32_t last = bands.bandOfRow[hi >= kFrameHeight ? kFrameHeight - 1 : hi];
+    return first << 16 | (last - first);
+}
+
+// A triangle draws rows y1 .. y3 - 1 of its ordered corners, a line the rows of its two
+// ends and those between.
+template <typename FaceType>
+void formBands(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBands& bands,
+               int first, int end) {
+    const ProjectedVertex* v = frame.vertices;
+    const auto n = IndexBound<FaceType>(frame.vertexCount);
+    uint32_t* faceBands = frame.stores.faceBands;
+    const bool lines = isLineMode(mode);
+    const bool flat = mode == RenderMode::FlatShading || mode == RenderMode::FlatFloatDepth;
+    const ColumnSteps steps =
+        mode == RenderMode::BumpTexture ? ColumnSteps::Rounded255 : ColumnSteps::Truncated;
+    for (int f = first; f < end; ++f) {
+        const FaceType& face = frame.faces[f];
+        if (face.a >= n || face.b >= n || face.c >= n) {
+            faceBands[f] = kNoBands;
+            continue;
+        }
+        const int32_t ya = screenY(v[face.a].p), yb = screenY(v[face.b].p);
+        if (lines) {
+            faceBands[f] = bandsOfRows(std::min(ya, yb), std::max(ya, yb), bands);
+            continue;
+        }
+        // The model store's faces that cover no pixel go to no band, so that no band lists
+        // them or looks at their corners again; the flat modes' colours have told them.
+        if constexpr (std::is_same_v<FaceType, ModelFace>) {
+            const bool passed = flat ? frame.stores.faceColours[f] == kPassedByColour
+                                     : coversNoPixel(v[face.a].p, v[face.b].p, v[face.c].p, steps);
+            if (passed) {
+                faceBands[f] = kNoBands;
+                continue;
+            }
+        }
+        const int32_t yc = screenY(v[face.c].p);
+        faceBands[f] = bandsOfRows(std::min({ya, yb, yc}), std::max({ya, yb, yc}) - 1, bands);
+    }
+}
+
+// The part's lists: the faces of each band counted, the part's room shared out by the
+// counts, then filled in order.
+void listBands(const uint32_t* faceBands, int first, int end, uint32_t room, uint32_t roomEnd,
+               BandLists& lists, int part, uint32_t* entries) {
+    uint32_t* count = lists.count[part];
+    uint32_t* start = lists.start[part];
+    std::fill_n(count, lists.bands, 0u);
+    uint32_t total = 0;
+    for (int f = first; f < end; ++f) {
+        const uint32_t bands = faceBands[f];
+        if (bands == kNoBands) continue;
+        const uint32_t firstBand = bands >> 16, last = firstBand + (bands & 0xFFFF);
+        for (uint32_t b = firstBand; b <= last; ++b) ++count[b];
+        total += last - firstBand + 1;
+    }
+    lists.listed[part] = total <= roomEnd - room;
+    if (!lists.listed[part]) return;
+    for (int b = 0; b < lists.bands; ++b) {
+        start[b] = room;
+        room += count[b];
+        count[b] = 0;
+    }
+    for (int f = first; f < end; ++f) {
+        const uint32_t bands = faceBands[f];
+        if (bands == kNoBands) continue;
+        const uint32_t firstBand = bands >> 16, last = firstBand + (bands & 0xFFFF);
+        for (uint32_t b = firstBand; b <= last; ++b) entries[start[b] + count[b]++] = uint32_t(f);
+    }
+}
+
+template <typename FaceType>
+void formFaceBandsOf(const FrameFaces<FaceType>& frame, RenderMode mode, const FrameBands& bands,
+                     BandLists& lists, int part) {
+    const int first = lists.partFirst(frame.faceCount, part);
+    const int end = lists.partFirst(frame.faceCount, part + 1);
+    const FaceListOf<FaceType> list{frame.faces, frame.faceCount, frame.vertexCount};
+    const FaceStores& stores = frame.stores;
+    const CornerSources& src = frame.sources.corners;
+    if (mode == RenderMode::FlatShading) {
+        faceColours(list, formedCorners<FlatVertex>(stores.corners), src, stores, first, end);
+    } else if (mode == RenderMode::FlatFloatDepth) {
+        faceColours(list, formedCorners<FlatFloatVertex>(stores.corners), src, stores, first, end);
+    }
+    formBands(frame, mode, bands, first, end);
+    listBands(stores.faceBands, first, end,
+              BandLists::roomFirst(frame.faceCount, part, lists.parts),
+              BandLists::roomFirst(frame.faceCount, part + 1, lists.parts), lists, part,
+              stores.bandLists);
+}
+
 }  // namespace
 
 void drawFrameFaces(const FrameFaces<Face>& frame, RenderMode mode) {
-    drawFaces(frame, mode);
+    drawFaces(frame, mode, EveryFace{});
 }
 void drawFrameFaces(const FrameFaces<ModelFace>& frame, RenderMode mode) {
-    drawFaces(frame, mode);
+    drawFaces(frame, mode, EveryFace{});
+}
+
+void FrameBands::split(int bands, RowBand drawnRows) {
+    drawn.first = std::clamp(drawnRows.first, 0, kFrameHeight - 1);
+    drawn.end = std::clamp(drawnRows.end, drawn.first + 1, kFrameHeight);
+    count = std::clamp(bands, 1, drawn.end - drawn.first);
+    for (int band = 0; band < count; ++band) {
+        const RowBand r = rows(band);
+        for (int y = r.first; y < r.end; ++y) bandOfRow[y] = uint16_t(band);
+    }
+}
+
+void formFrameCorners(const FrameFaces<Face>& frame, RenderMode mode, int first, int end) {
+    formCorners(frame, mode, first, end);
+}
+void formFrameCorners(const FrameFaces<ModelFace>& frame, RenderMode mode, int first, int end) {
+    formCorners(frame, mode, first, end);
+}
+void formFaceBands(const FrameFaces<Face>& frame, RenderMode mode, const FrameBands& bands,
+                   BandLists& lists, int part) {
+    formFaceBandsOf(frame, mode, bands, lists, part);
+}
+void formFaceBands(const FrameFaces<ModelFace>& frame, RenderMode mode, const FrameBands& bands,
+                   BandLists& lists, int part) {
+    formFaceBandsOf(frame, mode, bands, lists, part);
+}
+void drawBandFaces(const FrameFaces<Face>& frame, RenderMode mode, const BandLists& lists,
+                   int band) {
+    drawFaces(frame, mode,
+              BandFaces{frame.stores.faceBands, frame.stores.bandLists, &lists, uint32_t(band)});
+}
+void drawBandFaces(const FrameFaces<ModelFace>& frame, RenderMode mode, const BandLists& lists,
+                   int band) {
+    drawFaces(frame, mode,
+              BandFaces{frame.stores.faceBands, frame.stores.bandLists, &lists, uint32_t(band)});
 }

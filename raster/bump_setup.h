@@ -174,7 +174,8 @@ void mapSpan(int y, const MapSpanEnd& a, const MapSpanEnd& b, RenderTarget targe
 template <typename Draw>
 void walkMapTriangle(const BumpVertex corners[3], RenderTarget target, Draw draw) {
     walkVisibleRows<MapEdge>(
-        corners, [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
+        corners, target.rows,
+        [=] [[gnu::always_inline]] (int y, const MapEdge& left, const MapEdge& right) {
             MapRow row;
             if (!startMapRow(y, mapEnd(left), mapEnd(right), target, row)) return;
             prefetchNextRow(target, row.run);

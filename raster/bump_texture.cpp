@@ -151,8 +151,9 @@ bool bumpTextureRowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
 void drawBumpTextureTriangle(const BumpTextureVertex v[3], const uint32_t* highlight,
                              const uint8_t* heights, const uint32_t* texture, RenderTarget target) {
     walkVisibleRows<BumpTextureEdge>(
-        v, [=] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
-                                       const BumpTextureEdge& right) {
+        v, target.rows,
+        [=] [[gnu::always_inline]] (int y, const BumpTextureEdge& left,
+                                    const BumpTextureEdge& right) {
             TwoVectorRow row;
             if (!startTwoVectorRow(y, left.end(), right.end(), target, row, kRowSteps)) return;
             prefetchNextRow(target, row.run);

@@ -12,12 +12,14 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 #include "raster/lines.h"
+#include "raster/span_lanes.h"
 #include "raster/triangle_setup.h"
 
 namespace depth_line_detail {
@@ -85,16 +87,62 @@ inline bool planWalk(const End*& a, const End*& b, LineWalk& walk) {
     return true;
 }
 
-// Visits the walk's pixels in order; `pixel.plot(offset)` depth-tests and writes one
-// pixel and advances the attributes to the next.
+// The row of pixel i of a walk by columns.
+inline int32_t rowOfPixel(const LineWalk& walk, int32_t i) {
+    return int32_t((ptrdiff_t(walk.minor24_8) + ptrdiff_t(i) * walk.minorSlope24_8) >> kFrac24_8);
+}
+
+// The first i in from .. to whose pixel `below` says is past a row (to when none is), for a
+// predicate that holds from some i on: the rows of a walk by columns only ever go one way.
+template <typename Past>
+inline int32_t firstPixelPast(const LineWalk& walk, int32_t from, int32_t to, Past past) {
+    while (from < to) {
+        const int32_t mid = from + (to - from) / 2;
+        if (past(rowOfPixel(walk, mid)))
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    return from;
+}
+
+// Pixels first .. end - 1 of the walk: those in the band's rows. A walk by rows has pixel i
+// in row y_A + i; a walk by columns has its rows in order, up or down.
+inline void bandPixels(const LineWalk& walk, int32_t yA, RowBand band, int32_t& first,
+                       int32_t& end) {
+    if (walk.byRows) {
+        first = band.first > yA ? band.first - yA : 0;
+        end = band.end - yA < walk.count ? band.end - yA : walk.count;
+        return;
+    }
+    const int32_t yLast = rowOfPixel(walk, walk.count - 1);
+    if (std::min(yA, yLast) >= band.first && std::max(yA, yLast) < band.end) {
+        first = 0;
+        end = walk.count;
+        return;
+    }
+    if (walk.minorSlope24_8 >= 0) {
+        first = firstPixelPast(walk, 0, walk.count, [&](int32_t y) { return y >= band.first; });
+        end = firstPixelPast(walk, first, walk.count, [&](int32_t y) { return y >= band.end; });
+    } else {
+        first = firstPixelPast(walk, 0, walk.count, [&](int32_t y) { return y < band.end; });
+        end = firstPixelPast(walk, first, walk.count, [&](int32_t y) { return y < band.first; });
+    }
+}
+
+// Visits the walk's pixels first .. end - 1 in order (first < end); `pixel.plot(offset)`
+// depth-tests and writes one pixel and advances the attributes to the next, and
+// `pixel.skip(n)` advances them by n pixels at once (the same sums modulo 2^32 or 2^64 as
+// n single steps).
 //
 // By rows, the row's offset times 256 plus the column in 24.8: the row part is a whole
 // multiple of 256, so the sum's whole part is the pixel's offset, and one add steps both.
 template <typename Pixel>
-inline void walkRows(const LineWalk& walk, Pixel pixel) {
-    ptrdiff_t at24_8 = ptrdiff_t(walk.major) * kOne24_8 + walk.minor24_8;
+inline void walkRows(const LineWalk& walk, Pixel pixel, int32_t first, int32_t end) {
     const ptrdiff_t step24_8 = ptrdiff_t(kFrameWidth) * kOne24_8 + walk.minorSlope24_8;
-    const ptrdiff_t end24_8 = at24_8 + walk.count * step24_8;
+    ptrdiff_t at24_8 = ptrdiff_t(walk.major) * kOne24_8 + walk.minor24_8 + first * step24_8;
+    const ptrdiff_t end24_8 = at24_8 + (end - first) * step24_8;
+    if (first > 0) pixel.skip(first);
     do {
         pixel.plot(at24_8 >> kFrac24_8);
         at24_8 += step24_8;
@@ -103,23 +151,38 @@ inline void walkRows(const LineWalk& walk, Pixel pixel) {
 
 // By columns, to the column past the last pixel.
 template <typename Pixel>
-inline void walkColumns(const LineWalk& walk, Pixel pixel) {
-    ptrdiff_t column = walk.major;
-    const ptrdiff_t end = column + walk.count;
-    ptrdiff_t minor24_8 = walk.minor24_8;
+inline void walkColumns(const LineWalk& walk, Pixel pixel, int32_t first, int32_t end) {
     const ptrdiff_t slope24_8 = walk.minorSlope24_8;
+    ptrdiff_t column = walk.major + first;
+    const ptrdiff_t last = walk.major + end;
+    ptrdiff_t minor24_8 = walk.minor24_8 + first * slope24_8;
+    if (first > 0) pixel.skip(first);
     do {
         pixel.plot(column + (minor24_8 >> kFrac24_8) * kFrameWidth);
         minor24_8 += slope24_8;
-    } while (++column != end);
+    } while (++column != last);
 }
 
 template <typename Pixel>
 inline void walkLine(const LineWalk& walk, const Pixel& pixel) {
     if (walk.byRows)
-        walkRows(walk, pixel);
+        walkRows(walk, pixel, 0, walk.count);
     else
-        walkColumns(walk, pixel);
+        walkColumns(walk, pixel, 0, walk.count);
+}
+
+// The walk's pixels in the target's rows. A target of the whole frame holds every pixel
+// of a line whose ends lie in it.
+template <typename Pixel>
+inline void walkLineInBand(const LineWalk& walk, int32_t yA, RowBand band, const Pixel& pixel) {
+    if (band.first <= 0 && band.end >= kFrameHeight) return walkLine(walk, pixel);
+    int32_t first, end;
+    bandPixels(walk, yA, band, first, end);
+    if (first >= end) return;
+    if (walk.byRows)
+        walkRows(walk, pixel, first, end);
+    else
+        walkColumns(walk, pixel, first, end);
 }
 
 // Depth in 24.8, and blue, green and red as 24.8 lanes beside a fourth lane held at 0,
@@ -139,6 +202,10 @@ struct GouraudPixel {
         }
         z24_8 += zStep24_8;
         bgr24_8 = _mm_add_epi32(bgr24_8, bgrStep24_8);
+    }
+    void skip(int32_t n) {
+        z24_8 = raster_detail::advancedBy(z24_8, zStep24_8, n);
+        bgr24_8 = raster_detail::advanceLanes(bgr24_8, bgrStep24_8, n);
     }
 
     // The floor of each channel, packed to bytes; the fourth lane gives the top byte 0.
@@ -185,6 +252,10 @@ struct TexturedPixel {
         z24_8 += zStep24_8;
         uv24_8 += uvStep24_8;
     }
+    void skip(int32_t n) {
+        z24_8 = raster_detail::advancedBy(z24_8, zStep24_8, n);
+        uv24_8 += uvStep24_8 * uint64_t(n);
+    }
 };
 
 // u in the high half, v in the low half, each taken modulo 2^32.
@@ -208,7 +279,7 @@ inline uint64_t packUV(int32_t u, int32_t v) {
                        divideLanes(change24_8, walk.reciprocal),
                        target.pixels,
                        target.depth};
-    walkLine(walk, pixel);
+    walkLineInBand(walk, a->y, target.rows, pixel);
 }
 
 [[gnu::always_inline]] inline void texturedLine(const TexturedLineEnd& first,
@@ -230,7 +301,7 @@ inline uint64_t packUV(int32_t u, int32_t v) {
                         map,
                         target.pixels,
                         target.depth};
-    walkLine(walk, pixel);
+    walkLineInBand(walk, a->y, target.rows, pixel);
 }
 
 }  // namespace depth_line_detail

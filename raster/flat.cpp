@@ -225,7 +225,8 @@ void flatSpanFloatDepthScalar(int32_t y, const FlatFloatEnd& a, const FlatFloatE
 void drawFlatTriangle(const FlatVertex v[3], uint32_t colour, RenderTarget target) {
     __m128i pixels = _mm_set1_epi32(int32_t(colour | kOpaque));
     walkVisibleRows<FlatEdge>(
-        v, [&] [[gnu::always_inline]] (int32_t y, const FlatEdge& a, const FlatEdge& b) {
+        v, target.rows,
+        [&] [[gnu::always_inline]] (int32_t y, const FlatEdge& a, const FlatEdge& b) {
             flatRow(y, floor24_8(a.x24_8), a.z16_16, floor24_8(b.x24_8), b.z16_16, pixels, target);
         });
 }
@@ -233,7 +234,8 @@ void drawFlatTriangle(const FlatVertex v[3], uint32_t colour, RenderTarget targe
 void drawFlatTriangleFloatDepth(const FlatFloatVertex v[3], uint32_t colour, RenderTarget target) {
     uint32_t pixel = colour | kOpaque;
     walkVisibleRows<FlatFloatEdge>(
-        v, [&] [[gnu::always_inline]] (int32_t y, const FlatFloatEdge& a, const FlatFloatEdge& b) {
+        v, target.rows,
+        [&] [[gnu::always_inline]] (int32_t y, const FlatFloatEdge& a, const FlatFloatEdge& b) {
             flatFloatRow(y, floor24_8(a.x24_8), a.z, floor24_8(b.x24_8), b.z, pixel, target);
         });
 }

@@ -228,7 +228,8 @@ void gouraudSpanScalar(int32_t y, const GouraudEnd& a, const GouraudEnd& b, Rend
 
 void drawGouraudTriangle(const GouraudVertex v[3], RenderTarget target) {
     walkVisibleRows<GouraudEdge>(
-        v, [&] [[gnu::always_inline]] (int32_t y, const GouraudEdge& a, const GouraudEdge& b) {
+        v, target.rows,
+        [&] [[gnu::always_inline]] (int32_t y, const GouraudEdge& a, const GouraudEdge& b) {
             gouraudRow(y, floor24_8(a.x24_8), wholeChannels(a.lanes24_8), floor24_8(b.x24_8),
                        wholeChannels(b.lanes24_8), target);
         });

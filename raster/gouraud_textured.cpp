@@ -143,16 +143,18 @@ void gouraudTexturedSpanScalar(int y, const GouraudTexturedSpanEnd& a,
 void drawGouraudTexturedTriangle(const GouraudTexturedVertex v[3], const uint32_t* texture,
                                  RenderTarget target) {
     auto drawRows = [&]<StepDivision division>() {
-        walkVisibleRows<GouraudTexturedEdge>(v, [=] [[gnu::always_inline]] (
-                                                    int y, const GouraudTexturedEdge& left,
-                                                    const GouraudTexturedEdge& right) {
-            TwoVectorRow row;
-            if (!startTwoVectorRow(y, left.end(), right.end(), target, row, kRowSteps<division>)) {
-                return;
-            }
-            prefetchNextRow(target, row.run);
-            gouraudTexturedRow(row, texture);
-        });
+        walkVisibleRows<GouraudTexturedEdge>(
+            v, target.rows,
+            [=] [[gnu::always_inline]] (int y, const GouraudTexturedEdge& left,
+                                        const GouraudTexturedEdge& right) {
+                TwoVectorRow row;
+                if (!startTwoVectorRow(y, left.end(), right.end(), target, row,
+                                       kRowSteps<division>)) {
+                    return;
+                }
+                prefetchNextRow(target, row.run);
+                gouraudTexturedRow(row, texture);
+            });
     };
     if (depthsWithinShortRange(v)) {
         drawRows.template operator()<StepDivision::ShortDifferences>();

@@ -6,16 +6,19 @@
 #include "raster/face_list.h"
 #include "raster/raster.h"
 
-// Where the plain line draws: pixel (x, y) is pixels[y * pitch + x].
+// Where the plain line draws: pixel (x, y) is pixels[y * pitch + x], in the rows of `rows`
+// alone.
 struct LineTarget {
     uint32_t* pixels;
     int32_t pitch;
+    RowBand rows{0, INT32_MAX};
 };
 
 constexpr uint32_t kPlainLineColour = 0x0000FF00u;
 
 // A green line between two points inside the target, no depth, no clipping: the caller
-// keeps both endpoints inside.
+// keeps both endpoints inside. Of the rows outside target.rows nothing is drawn, and the
+// others get what drawing the whole line gives them.
 void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineTarget target);
 
 struct GouraudLineEnd {
@@ -28,7 +31,8 @@ struct TexturedLineEnd {
 };
 
 // Depth-tested lines, drawn whole or not at all (an endpoint outside the buffer draws
-// nothing); the start endpoint is drawn, the end endpoint is not.
+// nothing); the start endpoint is drawn, the end endpoint is not. Only the pixels in
+// target.rows are drawn, with the values the whole line gives them.
 void drawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, RenderTarget target);
 // Texels of `map`; the texel index is reduced modulo 512 x 512, so a coordinate of 512
 // never reads outside the map.

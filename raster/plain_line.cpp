@@ -1,5 +1,6 @@
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "raster/lines.h"
@@ -107,8 +108,9 @@ void walkRowsBySlope(const RowWalk& w, int64_t reach) {
 
 void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineTarget target) {
     const int64_t pitch = target.pitch;
+    const RowBand band = target.rows;
     if (y1 == y2) {
-        runInRow(target.pixels + y1 * pitch, x1, x2);
+        if (y1 >= band.first && y1 < band.end) runInRow(target.pixels + y1 * pitch, x1, x2);
         return;
     }
     int32_t xt = x1, yt = y1, xb = x2, yb = y2;
@@ -125,7 +127,13 @@ void drawPlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LineTarget ta
     const int64_t first =
         int64_t(yt) * pitch * kOneColumn + int64_t(xt) * kOneColumn + kLineStartBias;
     const int64_t rowStep = pitch * kOneColumn + step;
-    const RowWalk walk{first, rowStep, first + rows * rowStep, target.pixels, pitch};
+    // The rows of the band: the sum of row k is first + k steps, exact in 64 bits, so the
+    // walk may start and stop at any row.
+    const int64_t skipped = band.first > yt ? int64_t(band.first) - yt : 0;
+    const int64_t drawn = std::min<int64_t>(rows, int64_t(band.end) - yt) - skipped;
+    if (drawn <= 0) return;
+    const int64_t start = first + skipped * rowStep;
+    const RowWalk walk{start, rowStep, start + drawn * rowStep, target.pixels, pitch};
     if (step < 0)
         walkRowsBySlope<true>(walk, -step);
     else

@@ -43,12 +43,21 @@ constexpr bool isFramePixel(ScreenPoint p) {
     return uint16_t(uint32_t(p) >> 16) < kFrameWidth && uint16_t(uint32_t(p)) < kFrameHeight;
 }
 
+// Rows first .. end - 1 of the frame: what one band of a frame drawn by several threads
+// may write.
+struct RowBand {
+    int32_t first = 0;
+    int32_t end = kFrameHeight;
+};
+
 // Where the depth-tested drawers write: 1200 x 675 pixels (blue in bits 0..7) and as
 // many depth entries, both with a pitch of 1200. Depth is signed fixed point, or float
-// bits in the float-depth mode; smaller is nearer.
+// bits in the float-depth mode; smaller is nearer. The drawers write only the rows of
+// `rows`, and give those rows what drawing the whole frame gives them.
 struct RenderTarget {
     uint32_t* pixels;
     int32_t* depth;
+    RowBand rows{};
 };
 
 // The process-wide buffers, 16-byte aligned.

@@ -190,7 +190,8 @@ void texturedSpanScalar(int32_t y, const TexturedEnd& a, const TexturedEnd& b, c
 void drawTexturedTriangle(const TexturedVertex v[3], const uint32_t* map, RenderTarget target) {
     if (!insideMap(v)) return;
     walkVisibleRows<TexturedEdge>(
-        v, [&] [[gnu::always_inline]] (int32_t y, const TexturedEdge& a, const TexturedEdge& b) {
+        v, target.rows,
+        [&] [[gnu::always_inline]] (int32_t y, const TexturedEdge& a, const TexturedEdge& b) {
             texturedRow(y, floor24_8(a.x24_8), a.lanes24_8, floor24_8(b.x24_8), b.lanes24_8, map,
                         target);
         });

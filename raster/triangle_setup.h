@@ -121,11 +121,13 @@ struct RowRun {
     int32_t offset;    // the first visited pixel's place in the buffers
     uint32_t* pixels;  // the first visited pixel
     int32_t* depth;    // and its depth entry
+    int32_t bandEnd;   // the row after the target's last
 
-    // Whether a whole group of four at the last visited pixels stays inside the buffers
-    // (it may run into the next row): on any row but the last, or three columns short of
-    // the last row's end. Asked only at the end of a row, so that nothing is kept for it.
-    bool tailInBuffer() const { return y + 1 < kFrameHeight || end <= kFrameWidth - 4; }
+    // Whether a whole group of four at the last visited pixels stays inside the target's
+    // rows (it may run into the next row, which another thread may be drawing): on any row
+    // but the band's last, or three columns short of that row's end. Asked only at the end
+    // of a row, so that nothing is kept for it.
+    bool tailInBuffer() const { return y + 1 < bandEnd || end <= kFrameWidth - 4; }
 };
 
 // The run of row y (inside 0..674) from column left to right (left <= right); false when
@@ -137,8 +139,8 @@ struct RowRun {
     int32_t end = right > kFrameWidth ? kFrameWidth : right;
     if (end <= first) return false;
     int32_t offset = y * kFrameWidth + first;
-    run = {right - left, first - left,           end - first,          y, end,
-           offset,       target.pixels + offset, target.depth + offset};
+    run = {right - left,           first - left,          end - first,    y, end, offset,
+           target.pixels + offset, target.depth + offset, target.rows.end};
     return true;
 }
 
@@ -239,11 +241,13 @@ template <bool longOnLeft, typename Edge, typename MakeLower, typename Row>
     }
 }
 
-// The rows of a triangle as walkTriangle visits them, but only those inside 0..674: the
-// edges jump over the rows above the frame in one step (k increments added at once are
-// the same, modulo 2^32, as k added one by one; an extreme face can have tens of thousands
-// of them) and the walk stops at the bottom of the frame. Faces wholly right of the frame
-// or below it are skipped. `Edge` provides
+// The rows of a triangle as walkTriangle visits them, but only those of `band` (inside
+// 0..674): the edges jump over the rows above the band in one step (k increments added at
+// once are the same, modulo 2^32, as k added one by one; an extreme face can have tens of
+// thousands of them; edges that step anything else, such as a float, step it row by row
+// in skip()) and the walk stops at the bottom of the band. So a band's rows get the
+// values the walk of the whole frame gives them. Faces wholly right of the frame or
+// outside the band are skipped. `Edge` provides
 //   Edge::corner(vertex)         optional: a vertex as the edges want it (its point in
 //                                `p`), made once per vertex
 //   Edge::between(from, to)      the edge between two corners
@@ -256,7 +260,7 @@ template <bool longOnLeft, typename Edge, typename MakeLower, typename Row>
 // (`[&] [[gnu::always_inline]] (...)`): left as a call, it costs a face of a few pixels
 // per row dearly.
 template <typename Edge, typename Vertex, typename Row>
-void walkVisibleRows(const Vertex corners[3], Row row) {
+void walkVisibleRows(const Vertex corners[3], RowBand band, Row row) {
     auto v1 = edgeCorner<Edge>(corners[0]);
     auto v2 = edgeCorner<Edge>(corners[1]);
     auto v3 = edgeCorner<Edge>(corners[2]);
@@ -265,13 +269,13 @@ void walkVisibleRows(const Vertex corners[3], Row row) {
     bool allRight = screenX(v1.p) >= kFrameWidth && screenX(v2.p) >= kFrameWidth &&
                     screenX(v3.p) >= kFrameWidth;
     int32_t y1 = screenY(v1.p), y2 = screenY(v2.p), y3 = screenY(v3.p);
-    if (allRight || y1 >= kFrameHeight || y3 <= 0) return;
+    if (allRight || y1 >= band.end || y3 <= band.first) return;
 
     // The long edge carries on through row y2, where the lower edge takes over from the
     // upper one; when the upper part is wholly above the frame the lower edge starts the
     // walk.
-    int32_t y = y1 < 0 ? 0 : y1;
-    int32_t end = y3 < kFrameHeight ? y3 : kFrameHeight;
+    int32_t y = y1 < band.first ? band.first : y1;
+    int32_t end = y3 < band.end ? y3 : band.end;
     bool upperVisible = y < y2;
     Edge longEdge = Edge::between(v1, v3);
     Edge shortEdge = upperVisible ? Edge::between(v1, v2) : Edge::between(v2, v3);

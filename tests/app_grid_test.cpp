@@ -168,3 +168,23 @@ TEST(GridToggle, TheSingleViewComesBackBitForBit) {
         }
     }
 }
+
+TEST(GridThreads, TheGridOfSevenThreadsIsTheGridOfOne) {
+    // reset() in startProgram leaves one thread; the second run asks for seven after it.
+    std::vector<uint32_t> images[2];
+    for (int run = 0; run < 2; ++run) {
+        startProgram();
+        if (run == 1) {
+            ASSERT_TRUE(setFrameThreads(7));
+        }
+        press(Key::F8);
+        press(Key::Space);
+        frameStep();
+        frameStep();
+        const uint32_t* image = platform::windowImage();
+        images[run].assign(image, image + platform::kWindowWidth * platform::kWindowHeight);
+        platform::closeWindow();
+    }
+    setFrameThreads(1);
+    EXPECT_TRUE(images[1] == images[0]);
+}

@@ -281,8 +281,9 @@ TEST_F(Record, HalfSizeGifOfOneFrameLoops) {
 }
 
 TEST_F(Record, PngSequenceIsTheSnapshotFramesToTheBit) {
+    // Recorded by one thread, the snapshots by every processor.
     fs::path pattern = dir / "turn_%03d.png";
-    ProgramRun r = run({"--record", pattern, "--frames", "3", kModel});
+    ProgramRun r = run({"--record", pattern, "--frames", "3", "--threads", "1", kModel});
     ASSERT_EQ(r.code, 0) << r.errors;
     EXPECT_EQ(entries().size(), 3u);
     for (int n = 1; n <= 3; ++n) {
@@ -367,24 +368,26 @@ TEST_F(Record, ProgressIsABarOnATerminalAndOneLineOtherwise) {
 
 // The summary's parts are the recording thread's and add up to its total; the GIF palette
 // threads' time, which runs beside it and can exceed the total, is told apart.
-TEST_F(Record, SummaryPartsAddUpToTheTotal) {
+TEST_F(Record, SummaryPartsOfTheDrawingThreadAddUpToTheTotal) {
     for (const char* name : {"turn.gif", "turn.mp4"}) {
         SCOPED_TRACE(name);
         ProgramRun r = run({"--record", dir / name, "--frames", "24", kModel});
         ASSERT_EQ(r.code, 0) << r.errors;
-        double total = 0, drawing = 0, conversion = 0, encoding = 0, other = 0;
+        double total = 0, drawing = 0, waiting = 0, conversion = 0, encoding = 0, other = 0;
         const std::size_t at = r.errors.find(" in ");
         const std::size_t parts = r.errors.find("drawing ");
         ASSERT_NE(at, std::string::npos) << r.errors;
         ASSERT_NE(parts, std::string::npos) << r.errors;
         ASSERT_EQ(std::sscanf(r.errors.c_str() + at, " in %lf s", &total), 1) << r.errors;
         ASSERT_EQ(std::sscanf(r.errors.c_str() + parts,
-                              "drawing %lf s, conversion %lf s, encoding %lf s, other %lf s",
-                              &drawing, &conversion, &encoding, &other),
-                  4)
+                              "drawing %lf s, waiting for the encoder %lf s, other %lf s; beside "
+                              "them conversion %lf s, encoding %lf s",
+                              &drawing, &waiting, &other, &conversion, &encoding),
+                  5)
             << r.errors;
-        // Each figure is rounded to 0.01 s.
-        EXPECT_NEAR(drawing + conversion + encoding + other, total, 0.03) << r.errors;
+        // Each figure is rounded to 0.01 s; the encoder's thread runs beside the drawing.
+        EXPECT_NEAR(drawing + waiting + other, total, 0.03) << r.errors;
+        EXPECT_LE(conversion + encoding, total + 0.02) << r.errors;
         const bool gif = std::string(name).ends_with(".gif");
         EXPECT_EQ(r.errors.find("; GIF palettes ") != std::string::npos, gif) << r.errors;
         if (gif) {

@@ -121,16 +121,22 @@ TEST(GoldenFrames, EveryModeMatchesTheRecordedChecksums) {
     const GoldenSet* set = goldenSetFor(fingerprint);
     fixture::prepareStartShading();
     uint64_t builtIn[kRenderModeCount], knot[kRenderModeCount];
-    loadBuiltInShape();
-    prepareMesh();
-    computeTexCoords(false);
-    checkEveryMode("built-in_shape", Tilt::Fixed, 40, set ? set->builtIn : nullptr, builtIn);
+    // The same frames from every number of drawing threads.
+    for (int threads : {1, 2, 3, 7, 15}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ASSERT_TRUE(setFrameThreads(threads));
+        loadBuiltInShape();
+        prepareMesh();
+        computeTexCoords(false);
+        checkEveryMode("built-in_shape", Tilt::Fixed, 40, set ? set->builtIn : nullptr, builtIn);
 
-    ASSERT_EQ(readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"), ReadStatus::Ok);
-    parseModelBuffer(meshForWriting());
-    prepareMesh();
-    computeTexCoords(false);
-    checkEveryMode("torus_knot", Tilt::Tumbling, 100, set ? set->knot : nullptr, knot);
+        ASSERT_EQ(readModelFile(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"), ReadStatus::Ok);
+        parseModelBuffer(meshForWriting());
+        prepareMesh();
+        computeTexCoords(false);
+        checkEveryMode("torus_knot", Tilt::Tumbling, 100, set ? set->knot : nullptr, knot);
+    }
+    setFrameThreads(1);
 
     if (set != nullptr) return;
     GTEST_SKIP() << "no checksums recorded for reciprocal estimate 0x" << std::hex << fingerprint

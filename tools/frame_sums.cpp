@@ -8,6 +8,7 @@
 //                                       40000, past 16-bit screen space), 32 frames each with
 //                                       the trail on every eighth, on the built-in shape and
 //                                       each model: a checksum per mode and one for all
+//   --threads N, --bands N before either   the frames drawn by N threads, or in N bands
 // Two trees that draw the same frames print the same lines.
 #include <cinttypes>
 #include <cstdio>
@@ -98,12 +99,30 @@ int sweep(int modelCount, char** models) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Leading --threads N and --bands N: the frames drawn by N threads, or cut into N bands.
+    for (;;) {
+        const bool threads = argc >= 3 && std::strcmp(argv[1], "--threads") == 0;
+        const bool bands = argc >= 3 && std::strcmp(argv[1], "--bands") == 0;
+        if (!threads && !bands) break;
+        const int n = std::atoi(argv[2]);
+        if (n < 1) {
+            std::fprintf(stderr, "frame_sums: %s takes a count of at least 1\n", argv[1]);
+            return 2;
+        }
+        if (threads && !setFrameThreads(n)) {
+            std::fprintf(stderr, "frame_sums: cannot start %d threads\n", n);
+            return 1;
+        }
+        if (bands) setFrameBandCount(n);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--sweep") == 0) return sweep(argc - 2, argv + 2);
     if (argc == 3) return oneMode(std::atoi(argv[1]), argv[2], false);
     if (argc == 4 && std::strcmp(argv[1], "--full") == 0)
         return oneMode(std::atoi(argv[2]), argv[3], true);
     std::fprintf(stderr,
-                 "usage: frame_sums [--full] MODE MODEL.3ds|builtin\n"
-                 "       frame_sums --sweep [MODEL.3ds ...]\n");
+                 "usage: frame_sums [--threads N] [--bands N] [--full] MODE MODEL.3ds|builtin\n"
+                 "       frame_sums [--threads N] [--bands N] --sweep [MODEL.3ds ...]\n");
     return 2;
 }

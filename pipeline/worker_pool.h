@@ -1,0 +1,71 @@
+// Threads that run the parts of one job side by side: a frame's vertex ranges, face ranges
+// and row bands. The caller takes parts too and returns once every part is done; between
+// jobs the workers sleep. A pool of one thread has no workers and runs the parts in
+// order on the caller, which is also what a build without threads gets.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class WorkerPool {
+   public:
+    WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
+
+    // Starts threads - 1 workers, named quintarra-1, quintarra-2 ...; false, with no
+    // workers, when they cannot be had (or the build has no threads). A pool that runs is
+    // stopped first.
+    bool start(int threads);
+    // Ends the workers once they are idle.
+    void stop();
+    // The caller and the workers.
+    int threads() const { return workerCount + 1; }
+
+    // Calls task(part) for every part 0 .. parts - 1 (fewer than 2^20), each once, spread
+    // over the threads. `moreFollow`: another job comes at once, so the workers stay awake
+    // for it a little; otherwise they sleep as soon as this one is done. Allocates nothing.
+    template <typename Task>
+    void run(int parts, Task& task, bool moreFollow = false) {
+        runParts(
+            parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task, moreFollow);
+    }
+
+    // Whether the workers wait a little for a job that follows at once (the default), or
+    // sleep after every job: slower to start the next, but no processor time spent waiting.
+    void stayAwakeBetweenJobs(bool awake);
+    // Puts the workers to sleep now rather than after their short wait for a next job:
+    // nothing follows for a while.
+    void rest();
+
+   private:
+    using PartFunction = void (*)(void*, int);
+    void runParts(int parts, PartFunction function, void* context, bool moreFollow);
+    void takeParts();
+    void workerLoop(uint32_t seen);
+
+    struct Job {
+        PartFunction function = nullptr;
+        void* context = nullptr;
+        int parts = 0;
+    };
+    Job job;
+    // The job's number, its parts and the next part to claim, 20 bits each.
+    static constexpr int kPartBits = 20;
+    static constexpr uint64_t kPartMask = (uint64_t(1) << kPartBits) - 1;
+    std::atomic<uint64_t> claims{0};
+    std::atomic<int> partsDone{0};
+    uint32_t jobNumber = 0;
+    std::atomic<uint32_t> generation{0};
+    std::atomic<bool> quitting{false};
+    std::atomic<int> spinsBetweenJobs{4000};
+    std::atomic<int> workersRunning{0};
+    int workerCount = 0;
+    struct Workers;
+    std::unique_ptr<Workers> workers;
+};
+
+// The processors this process may run on (its affinity mask), at least 1.
+int usableProcessors();

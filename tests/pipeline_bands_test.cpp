@@ -1,0 +1,134 @@
+// Frames drawn by several threads in bands of rows against the frames of one thread, to
+// the bit (pixels and depths): every mode, cleared and faded by the trail, at zooms up to
+// past 16-bit screen space, from either store; bands of one row each, faces across every
+// band, and frames with no face at all.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "pipeline/frame_testing.h"
+#include "scene/mesh.h"
+#include "scene/prepare.h"
+#include "scene/texcoords.h"
+#include "tools/scene_fixture.h"
+
+namespace {
+
+struct Threading {
+    int threads, bands;  // bands 0: as the thread count gives
+};
+
+// 675 bands of one row each, fewer threads than bands, and bands on one thread. Under
+// ThreadSanitizer, which runs these some fifty times slower, the threaded ones at one zoom.
+#if defined(__SANITIZE_THREAD__)
+constexpr Threading kThreadings[] = {{3, 0}, {15, 0}, {3, 675}};
+constexpr float kScales[] = {1500.0f};
+#else
+constexpr Threading kThreadings[] = {{2, 0}, {3, 0}, {7, 0}, {15, 0}, {3, 675}, {1, 13}};
+constexpr float kScales[] = {kStartScale, 1500.0f, 40000.0f};
+#endif
+
+// Back to one thread and one band whatever a test leaves.
+struct OneThreadAfter {
+    ~OneThreadAfter() {
+        setFrameBandCount(0);
+        setFrameThreads(1);
+    }
+};
+
+// The checksums of every mode's frames at three zooms, each a cleared frame and then one
+// faded from it by the trail.
+std::vector<uint64_t> frameSums() {
+    std::vector<uint64_t> sums;
+    for (int mode = 0; mode < kRenderModeCount; ++mode) {
+        for (float scale : kScales) {
+            FrameParams params;
+            params.mode = RenderMode(mode);
+            params.scale = scale;
+            params.tilt = Tilt::Tumbling;
+            for (uint32_t frame : {24u, 25u}) {
+                params.frameCounter = frame;
+                params.trail = frame == 25;
+                renderFrame(params);
+                sums.push_back(frameChecksum());
+            }
+        }
+    }
+    return sums;
+}
+
+void expectSameFramesAtEveryThreading(const char* scene) {
+    SCOPED_TRACE(scene);
+    const OneThreadAfter restore;
+    ASSERT_TRUE(setFrameThreads(1));
+    const std::vector<uint64_t> oneThread = frameSums();
+    for (const Threading t : kThreadings) {
+        ASSERT_TRUE(setFrameThreads(t.threads));
+        setFrameBandCount(t.bands);
+        EXPECT_EQ(frameSums(), oneThread) << t.threads << " threads, " << t.bands << " bands";
+    }
+}
+
+// Three corners that project past every edge of the frame at the start zoom (frame 0
+// leaves them unturned), as a triangle in three corner orders, whose first edges are lines
+// down, across and up the frame, and a face with an index past the vertices.
+void loadFrameSpanningFaces() {
+    Mesh& m = meshForWriting();
+    m.vertices[0] = {-2.0f, -1.5f, 0.0f};
+    m.vertices[1] = {2.0f, -1.0f, 0.1f};
+    m.vertices[2] = {0.0f, 1.5f, -0.1f};
+    m.vertices[3] = {0.5f, 0.2f, 0.0f};
+    m.vertexCount = 4;
+    m.faces[0] = {0, 1, 2};
+    m.faces[1] = {2, 0, 1};
+    m.faces[2] = {1, 2, 3};
+    m.faces[3] = {0, 3, 9};
+    m.faceCount = 4;
+    writeVertexEndWord(m);
+    writeFaceEndWord(m);
+    showStore(ShownStore::Fixed);
+    prepareMesh();
+    computeTexCoords(false);
+}
+
+}  // namespace
+
+TEST(FrameBands, EveryThreadCountDrawsTheOneThreadFrames) {
+    ASSERT_TRUE(fixture::loadStartScene(nullptr));
+    expectSameFramesAtEveryThreading("built-in shape");
+    ASSERT_TRUE(fixture::loadStartScene(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"));
+    expectSameFramesAtEveryThreading("torus knot");
+    ASSERT_TRUE(fixture::loadWholeScene(QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds"));
+    expectSameFramesAtEveryThreading("dense torus, model store");
+    resetMesh();  // the Mesh shown again, as the other tests expect
+}
+
+TEST(FrameBands, FacesAcrossEveryBandAndFramesWithoutFaces) {
+    fixture::prepareStartShading();
+    loadFrameSpanningFaces();
+    expectSameFramesAtEveryThreading("faces across the frame");
+    meshForWriting().faceCount = 0;
+    expectSameFramesAtEveryThreading("vertices, no face");
+    meshForWriting().vertexCount = 0;
+    expectSameFramesAtEveryThreading("nothing");
+}
+
+TEST(FrameBands, AFrameWithNoFaceIsTheClearedFrame) {
+    const OneThreadAfter restore;
+    fixture::prepareStartShading();
+    loadFrameSpanningFaces();
+    meshForWriting().faceCount = 0;
+    ASSERT_TRUE(setFrameThreads(4));
+    for (RenderMode mode : {RenderMode::Points, RenderMode::FlatFloatDepth}) {
+        FrameParams params;
+        params.mode = mode;
+        renderFrame(params);
+        const uint32_t depthClear = renderModeInfo(mode).depthClear;
+        int wrong = 0;
+        for (int i = 0; i < kFramePixels; ++i) {
+            wrong += frameBuffer()[i] != 0 || uint32_t(depthBuffer()[i]) != depthClear;
+        }
+        EXPECT_EQ(wrong, 0) << "mode " << int(mode);
+    }
+}
