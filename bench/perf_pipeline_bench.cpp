@@ -88,9 +88,10 @@ BENCHMARK(BM_BuiltInShapeFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The rotation of the torus's vertices and normals, in SSE2 lanes and one point at a
-// time.
-void BM_RotateDenseTorus(benchmark::State& state) {
+// The torus's vertices and normals turned every frame by the matrix `matrixFor(frame)`
+// gives, in SSE2 lanes (range 1) or one point at a time (range 0).
+template <typename MatrixFor, typename TurnOne>
+void turnDenseTorus(benchmark::State& state, MatrixFor matrixFor, TurnOne turnOne) {
     if (!prepareDenseTorus()) {
         state.SkipWithError("cannot read dense_torus.3ds");
         return;
@@ -100,12 +101,12 @@ void BM_RotateDenseTorus(benchmark::State& state) {
     static Float3 out[kMaxVertices];
     uint32_t frame = 0;
     for (auto _ : state) {
-        const Rotation r = frameRotation(frame, Tilt::Tumbling);
+        const auto matrix = matrixFor(frame);
         for (const Float3* in : {m.vertices, m.vertexNormals}) {
             if (lanes) {
-                rotatePoints(in, out, m.vertexCount, r);
+                rotatePoints(in, out, m.vertexCount, matrix);
             } else {
-                for (int i = 0; i < m.vertexCount; ++i) out[i] = rotatePoint(in[i], r);
+                for (int i = 0; i < m.vertexCount; ++i) out[i] = turnOne(in[i], matrix);
             }
         }
         frame = (frame + 1) % kTurnFrames;
@@ -113,33 +114,27 @@ void BM_RotateDenseTorus(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 2 * m.vertexCount);
 }
+
+// The counter's own rotation.
+void BM_RotateDenseTorus(benchmark::State& state) {
+    turnDenseTorus(
+        state, [](uint32_t frame) { return frameRotation(frame, Tilt::Tumbling); },
+        [](const Float3& p, const Rotation& r) { return rotatePoint(p, r); });
+}
 BENCHMARK(BM_RotateDenseTorus)->Arg(0)->Arg(1)->ArgName("sse2");
 
 // The same with a view's turn composed (the user's turn, the turntable, +Z up): one matrix
-// formed per frame, in SSE2 lanes and one point at a time.
+// formed per frame.
 void BM_TurnDenseTorus(benchmark::State& state) {
-    if (!prepareDenseTorus()) {
-        state.SkipWithError("cannot read dense_torus.3ds");
-        return;
-    }
-    const bool lanes = state.range(0) != 0;
-    const Mesh& m = mesh();
-    static Float3 out[kMaxVertices];
     FrameParams params;
     params.view = {Spin::Turntable, UpAxis::PlusZ, screenTurn(0.3, -0.2)};
-    for (auto _ : state) {
-        const FrameTurn turn = frameTurn(params);
-        for (const Float3* in : {m.vertices, m.vertexNormals}) {
-            if (lanes) {
-                rotatePoints(in, out, m.vertexCount, turn.matrix);
-            } else {
-                for (int i = 0; i < m.vertexCount; ++i) out[i] = turnPoint(in[i], turn.matrix);
-            }
-        }
-        params.frameCounter = (params.frameCounter + 1) % kTurnFrames;
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 2 * m.vertexCount);
+    turnDenseTorus(
+        state,
+        [&params](uint32_t frame) {
+            params.frameCounter = frame;
+            return frameTurn(params).matrix;
+        },
+        [](const Float3& p, const auto& matrix) { return turnPoint(p, matrix); });
 }
 BENCHMARK(BM_TurnDenseTorus)->Arg(0)->Arg(1)->ArgName("sse2");
 
