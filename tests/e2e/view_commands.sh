@@ -51,10 +51,14 @@ largest_extent() {
 }
 before=$(largest_extent unzoomed)
 send_keys "$main" F3 F3 F3
-sleep 1
-after=$(largest_extent zoomed)
+# Three presses scale by 1.728; the spin changes the outline a little, the zoom a lot. A
+# loaded machine may deliver the keys a frame or two late, so look again for a while.
+for attempt in 1 2 3 4 5; do
+    sleep 1
+    after=$(largest_extent zoomed)
+    [ "$after" -gt $((before * 13 / 10)) ] && break
+done
 SHOT="$PWD/e2e-$E2E_NAME-zoomed.png"
-# Three presses scale by 1.728; the spin changes the outline a little, the zoom a lot.
 [ "$after" -gt $((before * 13 / 10)) ] || fail "F3 did not zoom ($before -> $after): $SHOT"
 pass "F3: the drawn area grew from $before to $after pixels: $SHOT"
 send_keys "$main" F4 F4 F4
