@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -98,8 +97,8 @@ void scaleBands(const uint32_t* frame, const TileScaling& s, int first, int end)
 // scaleFrameIntoTile for `frame`, which is 0 outside `rows`, on the calling thread alone.
 void scaleIntoTileAlone(const uint32_t* frame, RowBand rows, int tileIndex, ObjectSource source) {
     uint32_t* tile = clearedTile(tileIndex, source);
-    PixelBox drawn = drawnBox(frame + rows.first * kFrameWidth, kFrameWidth,
-                              rows.end - rows.first, kFrameWidth, 0);
+    PixelBox drawn = drawnBox(frame + rows.first * kFrameWidth, kFrameWidth, rows.end - rows.first,
+                              kFrameWidth, 0);
     if (drawn.width == 0) return;
     drawn.y += rows.first;
     const TileScaling s = tileScaling(tile, tileIndex, source, drawn);

@@ -329,8 +329,8 @@ DrawSources sourcesOf(const Store& m, const FrameArrays& a) {
 // and the model store's 32-bit ones. `beforeFaces(vertexCount)`, once the vertices are
 // projected, gives the rows the faces are drawn into.
 template <typename Store, typename BeforeFaces>
-void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params,
-               RenderTarget target, BeforeFaces beforeFaces) {
+void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params, RenderTarget target,
+               BeforeFaces beforeFaces) {
     // Capacities bound the counts so that no mesh can make the frame leave the stores.
     const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
     const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
@@ -685,8 +685,7 @@ void drawStoreInWorkspace(const Store& m, FrameWorkspace& w, const FrameParams& 
     const bool points = mode == RenderMode::Points;
     const FrameFaces<std::remove_cv_t<std::remove_reference_t<decltype(*m.faces)>>> faces{
         a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces};
-    const int bandCount =
-        (drawn.end - drawn.first + kWorkspaceBandRows - 1) / kWorkspaceBandRows;
+    const int bandCount = (drawn.end - drawn.first + kWorkspaceBandRows - 1) / kWorkspaceBandRows;
     w.bands.split(bandCount, drawn);
     BandLists& lists = *w.lists;
     lists.parts = 1;
