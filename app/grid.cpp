@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "app/layout.h"
+#include "app/stopwatch.h"
 #include "app/testing.h"
 #include "export/area_scale.h"
 #include "export/drawn_box.h"
@@ -31,6 +32,9 @@ struct GridState {
     // drawn at the same time as others, up to one per thread.
     FrameWorkspacePtr workspaces[kRenderModeCount];
     int workspaceCount = 0;
+    // How long each technique's tile took to draw and scale in the last grid frame drawn
+    // side by side, in ms: the slowest are handed out first.
+    double tileMs[kRenderModeCount] = {};
 };
 
 GridState grid;
@@ -179,6 +183,7 @@ void resetGrid() {
     grid.shown = false;
     grid.fileName[0] = '\0';
     std::fill(std::begin(grid.tiles), std::end(grid.tiles), 0u);
+    std::fill(std::begin(grid.tileMs), std::end(grid.tileMs), 0.0);
     sizeWorkspaces();
 }
 
@@ -246,22 +251,31 @@ struct TileSink {
 // The fourteen frames side by side, each drawn and scaled by one thread: part p draws into
 // workspace p the techniques it takes in turn, as its thread comes free, and the one that
 // takes the current technique draws that into the frame path's own buffers, which so hold
-// its frame afterwards.
+// its frame afterwards. The threads start one after another, so the techniques that took
+// longest last time go first; the tiles are the same in any order.
 void renderTilesSideBySide(const FrameParams& tile, ObjectSource source, int parts) {
+    RenderMode order[kRenderModeCount];
+    for (int i = 0; i < kRenderModeCount; ++i)
+        order[i] = RenderMode((int(tile.mode) + i) % kRenderModeCount);
+    std::stable_sort(std::begin(order), std::end(order), [](RenderMode a, RenderMode b) {
+        return grid.tileMs[int(a)] > grid.tileMs[int(b)];
+    });
     std::atomic<int> next{0};
     auto part = [&](int p) {
         for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < kRenderModeCount;) {
+            const Stopwatch watch;
             FrameParams f = tile;
-            f.mode = RenderMode((int(tile.mode) + i) % kRenderModeCount);
+            f.mode = order[i];
             const int tileIndex = renderModeInfo(f.mode).gridTile;
-            if (i == 0) {
+            if (f.mode == tile.mode) {
                 renderFrameOnThisThread(f);
                 scaleIntoTileAlone(frameBuffer(), {0, kFrameHeight}, tileIndex, source);
-                continue;
+            } else {
+                TileSink sink{clearedTile(tileIndex, source), gridTileRect(tileIndex, source)};
+                renderFrameInWorkspace(f, *grid.workspaces[p],
+                                       {&sink, TileSink::rowsToDraw, TileSink::rowsDrawn});
             }
-            TileSink sink{clearedTile(tileIndex, source), gridTileRect(tileIndex, source)};
-            renderFrameInWorkspace(f, *grid.workspaces[p],
-                                   {&sink, TileSink::rowsToDraw, TileSink::rowsDrawn});
+            grid.tileMs[int(f.mode)] = watch.milliseconds();
         }
     };
     frameThreadPool().run(parts, part, true);
