@@ -326,11 +326,9 @@ DrawSources sourcesOf(const Store& m, const FrameArrays& a) {
 }
 
 // The frame from one store: the same steps, and the same code, for the Mesh's 16-bit faces
-// and the model store's 32-bit ones. `beforeFaces(vertexCount)`, once the vertices are
-// projected, gives the rows the faces are drawn into.
-template <typename Store, typename BeforeFaces>
-void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params, RenderTarget target,
-               BeforeFaces beforeFaces) {
+// and the model store's 32-bit ones.
+template <typename Store>
+void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) {
     // Capacities bound the counts so that no mesh can make the frame leave the stores.
     const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
     const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
@@ -344,19 +342,12 @@ void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params, 
     // it: a corner's projection depends on its vertex alone, so every face still gets the
     // values of its own projection, at a third of the work.
     projectVertices(a.rotatedVertices, a.projected, vertexCount, params);
-    target.rows = beforeFaces(vertexCount);
     if (params.mode == RenderMode::Points) {
-        plotFaces(a.projected, vertexCount, m.faces, faceCount, a, target.pixels);
+        plotFaces(a.projected, vertexCount, m.faces, faceCount, a, frameBuffer());
     } else {
-        DrawSources sources = sourcesOf(m, a);
-        sources.target = target;
-        drawFrameFaces({a.projected, vertexCount, m.faces, faceCount, sources, a.faces},
+        drawFrameFaces({a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces},
                        params.mode);
     }
-}
-
-RowBand wholeFrame(int) {
-    return {};
 }
 
 // The frame drawn by several threads: the threads, and the bands they draw. bandsWanted
@@ -585,20 +576,15 @@ void renderFrame(const FrameParams& params) {
         }
         return;
     }
-    clearFrameBuffers(params);
-    if (shownStore() == ShownStore::Model) {
-        drawStore(modelStore(), modelArrays(), params, frameTarget(), wholeFrame);
-    } else {
-        drawStore(mesh(), meshArrays(), params, frameTarget(), wholeFrame);
-    }
+    renderFrameOnThisThread(params);
 }
 
 void renderFrameOnThisThread(const FrameParams& params) {
     clearFrameBuffers(params);
     if (shownStore() == ShownStore::Model) {
-        drawStore(modelStore(), modelArrays(), params, frameTarget(), wholeFrame);
+        drawStore(modelStore(), modelArrays(), params);
     } else {
-        drawStore(mesh(), meshArrays(), params, frameTarget(), wholeFrame);
+        drawStore(mesh(), meshArrays(), params);
     }
 }
 
@@ -723,7 +709,9 @@ void drawStoreInWorkspace(const Store& m, FrameWorkspace& w, const FrameParams& 
             bandFaces.sources.target = {pixelRows, depthRows, rows};
             drawBandFaces(bandFaces, mode, lists, band);
         }
-        const int kept = sink.rowsDrawn(sink.context, pixelRows, rows.end);
+        // Held to what the rows can hold, whatever the sink asks.
+        const int kept = std::clamp(sink.rowsDrawn(sink.context, pixelRows, rows.end),
+                                    std::max(held, rows.end - kMaxKeptRows), rows.end);
         std::memmove(pixels, pixelRows + kept * kFrameWidth,
                      std::size_t(rows.end - kept) * kFrameWidth * sizeof *pixels);
         held = kept;
