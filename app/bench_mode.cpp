@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/frame_step.h"
+#include "app/grid.h"
 #include "app/interrupt.h"
 #include "app/model_file.h"
 #include "app/settings.h"
@@ -62,6 +63,19 @@ int runBench(const CommandLine& commandLine) {
         if (interrupted()) break;
         std::printf("mode %d %s median_ms %.3f min_ms %.3f max_ms %.3f\n", m,
                     kRenderModes[m].benchWord, s.median, s.min, s.max);
+    }
+
+    // With the grid shown (F8 among the keys), the grid's frames too: all fourteen
+    // techniques drawn and scaled into their tiles, as the frame step draws them.
+    if (gridShown() && !interrupted()) {
+        ViewSettings grid = viewSettings();
+        grid.frame.frameCounter = 0;
+        Summary s = timeFrames(frames, ms, [&] {
+            renderGrid(grid);
+            grid.frame.frameCounter = (grid.frame.frameCounter + 1) % 256;
+        });
+        if (!interrupted())
+            std::printf("grid median_ms %.3f min_ms %.3f max_ms %.3f\n", s.median, s.min, s.max);
     }
 
     const ViewSettings& settings = viewSettings();

@@ -10,7 +10,10 @@
 
 // Whether the grid is shown instead of the single view; off at start.
 bool gridShown();
-// F8: the grid on or off. Touches neither the frame nor the window.
+// F8: the grid on or off. Touches neither the frame nor the window. Shown with several
+// frame threads, the grid takes a workspace (pipeline/frame.h) per thread, up to one per
+// technique, and gives them back when hidden; without them it draws its frames one after
+// another.
 void toggleGrid();
 void showGrid(bool shown);
 // Back to the single view, no model file name and an empty tile store.
@@ -23,8 +26,9 @@ void setGridFileName(const char* path);
 const char* gridObjectName(ObjectSource source);
 
 // Draws the frame of settings.frame in every technique, without the trail, each scaled
-// into its tile of the tile store. The current technique is drawn last, so the frame and
-// depth buffers are left holding its frame. Allocates nothing.
+// into its tile of the tile store; with several threads side by side, each technique by
+// one thread. The frame and depth buffers are left holding the current technique's frame.
+// Allocates nothing.
 void renderGrid(const ViewSettings& settings);
 
 // Where tile `tile` (a technique's gridTile, kFactsTile or kKeysTile) stands in the window

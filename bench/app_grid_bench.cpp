@@ -21,7 +21,8 @@ namespace {
 enum class Part { Whole, Renders, Scaling, Presenting };
 
 const char* const kExamples[] = {QUINTARRA_EXAMPLES_DIR "/dense_torus.3ds",
-                                 QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"};
+                                 QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds",
+                                 QUINTARRA_CORPUS_ROOT "/3ds/h_astronaut.3ds"};
 
 void gridFrame(benchmark::State& state, Part part) {
     char error[256] = "";
@@ -38,6 +39,12 @@ void gridFrame(benchmark::State& state, Part part) {
     }
     setGridFileName(model);
     prepareScene();
+    const int threads = state.range(1) == 0 ? usableProcessors() : int(state.range(1));
+    if (!setFrameThreads(threads)) {
+        platform::closeWindow();
+        state.SkipWithError("cannot start the drawing threads");
+        return;
+    }
     showGrid(true);
     const ViewSettings& s = viewSettings();
     renderGrid(s);
@@ -65,6 +72,7 @@ void gridFrame(benchmark::State& state, Part part) {
         benchmark::ClobberMemory();
         advanceFrameCounter();
     }
+    setFrameThreads(1);
     platform::closeWindow();
 }
 
@@ -81,9 +89,13 @@ void BM_GridPresenting(benchmark::State& state) {
     gridFrame(state, Part::Presenting);
 }
 
-// 0 the dense torus, 1 the torus knot; one full turn each.
+// 0 the dense torus, 1 the torus knot, 2 the corpus's astronaut (an error without the
+// corpus); on one thread, on eight and on every usable processor (0); one full turn each.
 void examples(benchmark::internal::Benchmark* b) {
-    b->Arg(0)->Arg(1)->ArgName("example")->Unit(benchmark::kMillisecond)->Iterations(256);
+    b->ArgsProduct({{0, 1, 2}, {1, 8, 0}})
+        ->ArgNames({"example", "threads"})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(256);
 }
 BENCHMARK(BM_GridFrame)->Apply(examples);
 BENCHMARK(BM_GridRenders)->Apply(examples);

@@ -40,13 +40,13 @@ uint32_t packChannels(uint64_t r, uint64_t g, uint64_t b) {
 
 // Any sizes: 64-bit sums per channel, one destination pixel at a time.
 void scaleAnySize(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
-                  int dstWidth, int dstHeight, int dstPitch) {
+                  int dstWidth, int dstHeight, int dstPitch, int firstRow, int endRow) {
     const Axis ax = makeAxis(srcWidth, dstWidth);
     const Axis ay = makeAxis(srcHeight, dstHeight);
     const uint64_t total = uint64_t(ax.dstUnit * ay.dstUnit);
     // floor(sum / total + 1/2) is (sum + floor(total / 2)) / total for odd totals too.
     const uint64_t half = total / 2;
-    for (int dy = 0; dy < dstHeight; ++dy) {
+    for (int dy = firstRow; dy < endRow; ++dy) {
         const int64_t sy0 = firstSource(ay, dy), sy1 = lastSource(ay, dy);
         for (int dx = 0; dx < dstWidth; ++dx) {
             const int64_t sx0 = firstSource(ax, dx), sx1 = lastSource(ax, dx);
@@ -120,7 +120,8 @@ __m128i divideLanes(__m128i n, __m128i reciprocal) {
 
 template <int kColumns>
 void scaleWholeColumns(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch,
-                       uint32_t* dst, int dstWidth, int dstHeight, int dstPitch) {
+                       uint32_t* dst, int dstWidth, int dstHeight, int dstPitch, int firstRow,
+                       int endRow) {
     const int k = srcWidth / dstWidth;
     const Axis ay = makeAxis(srcHeight, dstHeight);
     const uint32_t total = uint32_t(k * ay.dstUnit);
@@ -131,7 +132,7 @@ void scaleWholeColumns(const uint32_t* src, int srcWidth, int srcHeight, int src
     const uint32_t* rowsA[kMaxRows / 2 + 1];
     const uint32_t* rowsB[kMaxRows / 2 + 1];
     __m128i weights[kMaxRows / 2 + 1];
-    for (int dy = 0; dy < dstHeight; ++dy) {
+    for (int dy = firstRow; dy < endRow; ++dy) {
         const int64_t sy0 = firstSource(ay, dy), sy1 = lastSource(ay, dy);
         int pairs = 0;
         for (int64_t sy = sy0; sy <= sy1; sy += 2, ++pairs) {
@@ -165,24 +166,48 @@ void scaleWholeColumns(const uint32_t* src, int srcWidth, int srcHeight, int src
 
 void areaScale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
                int dstWidth, int dstHeight, int dstPitch) {
+    areaScaleRows(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight, dstPitch, 0,
+                  dstHeight);
+}
+
+void areaScaleRows(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
+                   int dstWidth, int dstHeight, int dstPitch, int firstRow, int endRow) {
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, dstHeight);
+    if (endRow <= firstRow) return;
     if (fitsFastCase(srcWidth, dstWidth, makeAxis(srcHeight, dstHeight))) {
         // Four and six columns per pixel are the grid's tiles, beside the panel and not.
         switch (srcWidth / dstWidth) {
             case 4:
                 scaleWholeColumns<4>(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight,
-                                     dstPitch);
+                                     dstPitch, firstRow, endRow);
                 break;
             case 6:
                 scaleWholeColumns<6>(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight,
-                                     dstPitch);
+                                     dstPitch, firstRow, endRow);
                 break;
             default:
                 scaleWholeColumns<0>(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight,
-                                     dstPitch);
+                                     dstPitch, firstRow, endRow);
                 break;
         }
     } else {
-        scaleAnySize(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight, dstPitch);
+        scaleAnySize(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight, dstPitch,
+                     firstRow, endRow);
     }
+}
+
+ScaledRows areaScaleSourceRows(int srcHeight, int dstHeight, int firstRow, int endRow) {
+    if (srcHeight <= 0 || dstHeight <= 0 || endRow <= firstRow) return {0, 0};
+    const Axis a = makeAxis(srcHeight, dstHeight);
+    return {int(firstSource(a, firstRow)), int(lastSource(a, endRow - 1)) + 1};
+}
+
+ScaledRows areaScaleRowsReading(int srcHeight, int dstHeight, int firstRow, int endRow) {
+    if (srcHeight <= 0 || dstHeight <= 0 || endRow <= firstRow) return {0, 0};
+    const Axis a = makeAxis(srcHeight, dstHeight);
+    // A source row covers units s * srcUnit .. (s + 1) * srcUnit, a destination row
+    // d * dstUnit .. (d + 1) * dstUnit.
+    return {int(firstRow * a.srcUnit / a.dstUnit), int((endRow * a.srcUnit - 1) / a.dstUnit) + 1};
 }

@@ -12,3 +12,18 @@
 // does nothing when a size is 0 or negative. Allocates nothing.
 void areaScale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
                int dstWidth, int dstHeight, int dstPitch);
+
+// Rows firstRow .. endRow - 1 of dst alone, each as areaScale gives it, from the source
+// rows that areaScaleSourceRows names: no other row of src is read.
+void areaScaleRows(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
+                   int dstWidth, int dstHeight, int dstPitch, int firstRow, int endRow);
+
+// Rows first .. end - 1; empty (0, 0) for none.
+struct ScaledRows {
+    int first, end;
+};
+// The source rows that destination rows firstRow .. endRow - 1 are the means of, when
+// srcHeight rows are scaled to dstHeight.
+ScaledRows areaScaleSourceRows(int srcHeight, int dstHeight, int firstRow, int endRow);
+// The destination rows that any of source rows firstRow .. endRow - 1 weigh in.
+ScaledRows areaScaleRowsReading(int srcHeight, int dstHeight, int firstRow, int endRow);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -74,8 +75,7 @@ FrameArrays meshArrays() {
         kMaxFaces};
 }
 
-FrameArrays modelArrays() {
-    ModelFrameStores& m = modelStores;
+FrameArrays arraysOf(const ModelFrameStores& m) {
     return {m.rotatedVertices.get(),
             m.rotatedNormals.get(),
             m.projected.get(),
@@ -87,6 +87,10 @@ FrameArrays modelArrays() {
             m.faceCapacity};
 }
 
+FrameArrays modelArrays() {
+    return arraysOf(modelStores);
+}
+
 FrameArrays shownArrays() {
     return shownStore() == ShownStore::Model ? modelArrays() : meshArrays();
 }
@@ -94,6 +98,27 @@ FrameArrays shownArrays() {
 template <typename T>
 std::unique_ptr<T[]> allocate(std::size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]);
+}
+
+// Stores for `vertices` and `faces`, each null where its memory cannot be had.
+ModelFrameStores allocateStores(uint32_t vertices, uint32_t faces) {
+    return {allocate<Float3>(vertices),
+            allocate<Float3>(vertices),
+            allocate<ProjectedVertex>(vertices),
+            allocate<uint8_t>(vertices),
+            allocate<uint8_t>(vertices),
+            allocate<std::byte>(std::size_t(vertices) * kCornerBytes),
+            allocate<uint32_t>(vertices),
+            allocate<uint32_t>(faces),
+            allocate<uint32_t>(faces),
+            allocate<uint32_t>(bandListRoom(faces)),
+            vertices,
+            faces};
+}
+
+bool allAllocated(const ModelFrameStores& s) {
+    return s.rotatedVertices && s.rotatedNormals && s.projected && s.inside && s.plotted &&
+           s.corners && s.texelAt && s.faceColours && s.faceBands && s.bandLists;
 }
 
 constexpr uint32_t kPointColour = 0xFFFFFFFFu;
@@ -551,11 +576,156 @@ void renderFrame(const FrameParams& params) {
         }
         return;
     }
+    renderFrameOnThisThread(params);
+}
+
+void renderFrameOnThisThread(const FrameParams& params) {
     clearFrameBuffers(params);
     if (shownStore() == ShownStore::Model) {
         drawStore(modelStore(), modelArrays(), params);
     } else {
         drawStore(mesh(), meshArrays(), params);
+    }
+}
+
+namespace {
+
+// A workspace's frame is drawn in bands of at most this many rows, which with the rows a
+// sink keeps between two bands are all the frame rows it holds: a frame's rows and depths
+// then stay in its thread's cache, however many frames are drawn side by side.
+constexpr int kWorkspaceBandRows = 48;
+constexpr int kWorkspaceRows = kWorkspaceBandRows + kMaxKeptRows;
+
+// Where row y of the frame would start if `rows` held the frame from row `first` on. Only
+// rows that `rows` holds are read or written through it.
+template <typename T>
+T* rowZero(T* rows, int first) {
+    return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(rows) -
+                                std::uintptr_t(first) * kFrameWidth * sizeof(T));
+}
+
+}  // namespace
+
+struct FrameWorkspace {
+    ModelFrameStores stores;
+    struct alignas(64) Rows {
+        uint32_t pixels[kWorkspaceRows * kFrameWidth];
+        int32_t depth[kWorkspaceBandRows * kFrameWidth];
+    };
+    std::unique_ptr<Rows> rows;
+    FrameBands bands;
+    std::unique_ptr<BandLists> lists;
+};
+
+void FrameWorkspaceDeleter::operator()(FrameWorkspace* workspace) const {
+    delete workspace;
+}
+
+FrameWorkspacePtr makeFrameWorkspace() {
+    FrameWorkspacePtr w(new (std::nothrow) FrameWorkspace);
+    if (!w) return nullptr;
+    w->stores = allocateStores(kMaxVertices, kMaxFaces);
+    w->rows.reset(new (std::nothrow) FrameWorkspace::Rows);
+    w->lists.reset(new (std::nothrow) BandLists);
+    if (!allAllocated(w->stores) || !w->rows || !w->lists) return nullptr;
+    return w;
+}
+
+bool shownStoreFitsWorkspace() {
+    if (shownStore() != ShownStore::Model) return true;
+    return modelStore().vertexCount <= uint32_t(kMaxVertices) &&
+           modelStore().faceCount <= uint32_t(kMaxFaces);
+}
+
+namespace {
+
+// The rows `vertices` reach inside the frame: faces draw no pixel outside them.
+RowBand rowsReached(const ProjectedVertex* vertices, int count) {
+    int32_t first = INT32_MAX, end = INT32_MIN;
+    for (int i = 0; i < count; ++i) {
+        const int32_t y = screenY(vertices[i].p);
+        first = std::min(first, y);
+        end = std::max(end, y + 1);
+    }
+    first = std::max(first, 0);
+    end = std::min(end, kFrameHeight);
+    return first < end ? RowBand{first, end} : RowBand{0, 0};
+}
+
+// drawStore's frame, one band of rows after another, each handed to the sink once drawn;
+// the band's faces are those drawStoreInBands gives it, drawn the same way.
+template <typename Store>
+void drawStoreInWorkspace(const Store& m, FrameWorkspace& w, const FrameParams& params,
+                          const FrameSink& sink) {
+    const FrameArrays a = arraysOf(w.stores);
+    const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
+    const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
+    const FrameTurn turn = frameTurn(params);
+    turnPoints(m.vertices, a.rotatedVertices, vertexCount, turn);
+    turnPoints(m.vertexNormals, a.rotatedNormals, vertexCount, turn);
+    projectVertices(a.rotatedVertices, a.projected, vertexCount, params);
+    const RowBand drawn = sink.rowsToDraw(sink.context, rowsReached(a.projected, vertexCount));
+    if (drawn.end <= drawn.first) return;
+
+    const RenderMode mode = params.mode;
+    const bool points = mode == RenderMode::Points;
+    const FrameFaces<std::remove_cv_t<std::remove_reference_t<decltype(*m.faces)>>> faces{
+        a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces};
+    const int bandCount = (drawn.end - drawn.first + kWorkspaceBandRows - 1) / kWorkspaceBandRows;
+    w.bands.split(bandCount, drawn);
+    BandLists& lists = *w.lists;
+    lists.parts = 1;
+    lists.bands = w.bands.count;
+    if (points) {
+        for (int i = 0; i < vertexCount; ++i) {
+            a.inside[i] = strictlyInsideFrame(screenX(a.projected[i].p), screenY(a.projected[i].p));
+            a.plotted[i] = 0;
+        }
+        markPlottedFaces(m.faces, vertexCount, {0, faceCount}, a);
+    } else {
+        formFrameCorners(faces, mode, 0, vertexCount);
+        formFaceBands(faces, mode, w.bands, lists, 0);
+    }
+
+    const uint32_t depthClear = renderModeInfo(mode).depthClear;
+    uint32_t* pixels = w.rows->pixels;
+    int held = drawn.first;  // the frame row that pixels' first row holds
+    for (int band = 0; band < w.bands.count; ++band) {
+        const RowBand b = w.bands.rows(band);
+        const RowBand rows{std::max(b.first, drawn.first), std::min(b.end, drawn.end)};
+        uint32_t* pixelRows = rowZero(pixels, held);
+        int32_t* depthRows = rowZero(w.rows->depth, rows.first);
+        const Range cleared{rows.first, rows.end};
+        fillRows(pixelRows, 0, cleared);
+        fillRows(reinterpret_cast<uint32_t*>(depthRows), depthClear, cleared);
+        if (points) {
+            for (int i = 0; i < vertexCount; ++i) {
+                const int16_t y = screenY(a.projected[i].p);
+                if (a.plotted[i] && y >= rows.first && y < rows.end)
+                    pixelRows[y * kFrameWidth + screenX(a.projected[i].p)] = kPointColour;
+            }
+        } else {
+            auto bandFaces = faces;
+            bandFaces.sources.target = {pixelRows, depthRows, rows};
+            drawBandFaces(bandFaces, mode, lists, band);
+        }
+        // Held to what the rows can hold, whatever the sink asks.
+        const int kept = std::clamp(sink.rowsDrawn(sink.context, pixelRows, rows.end),
+                                    std::max(held, rows.end - kMaxKeptRows), rows.end);
+        std::memmove(pixels, pixelRows + kept * kFrameWidth,
+                     std::size_t(rows.end - kept) * kFrameWidth * sizeof *pixels);
+        held = kept;
+    }
+}
+
+}  // namespace
+
+void renderFrameInWorkspace(const FrameParams& params, FrameWorkspace& workspace,
+                            const FrameSink& sink) {
+    if (shownStore() == ShownStore::Model) {
+        drawStoreInWorkspace(modelStore(), workspace, params, sink);
+    } else {
+        drawStoreInWorkspace(mesh(), workspace, params, sink);
     }
 }
 
@@ -567,23 +737,8 @@ bool makeRoomForModel(uint32_t vertices, uint32_t faces) {
     }
     // The frame's stores first and the model store last, each all or nothing, so that a
     // failure leaves both as they were.
-    ModelFrameStores s{allocate<Float3>(vertices),
-                       allocate<Float3>(vertices),
-                       allocate<ProjectedVertex>(vertices),
-                       allocate<uint8_t>(vertices),
-                       allocate<uint8_t>(vertices),
-                       allocate<std::byte>(std::size_t(vertices) * kCornerBytes),
-                       allocate<uint32_t>(vertices),
-                       allocate<uint32_t>(faces),
-                       allocate<uint32_t>(faces),
-                       allocate<uint32_t>(bandListRoom(faces)),
-                       vertices,
-                       faces};
-    if (!s.rotatedVertices || !s.rotatedNormals || !s.projected || !s.inside || !s.plotted ||
-        !s.corners || !s.texelAt || !s.faceColours || !s.faceBands || !s.bandLists ||
-        !sizeModelStore(vertices, faces)) {
-        return false;
-    }
+    ModelFrameStores s = allocateStores(vertices, faces);
+    if (!allAllocated(s) || !sizeModelStore(vertices, faces)) return false;
     modelStores = std::move(s);
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "pipeline/render_mode.h"
 #include "pipeline/setup.h"
@@ -51,6 +52,44 @@ void restFrameThreads();
 // frames) or sleep whenever they are idle (the demo, which pauses between frames anyway
 // and so spends no processor time waiting).
 void keepFrameThreadsAwake(bool awake);
+
+// Stores of its own for one frame apart from the frame path's: the vertices' and faces'
+// stores for up to kMaxVertices and kMaxFaces, and a frame and a depth buffer. Frames drawn
+// side by side on several threads (the grid's techniques) each take one. Made once, not
+// per frame; null when the memory cannot be had.
+struct FrameWorkspace;
+struct FrameWorkspaceDeleter {
+    void operator()(FrameWorkspace* workspace) const;
+};
+using FrameWorkspacePtr = std::unique_ptr<FrameWorkspace, FrameWorkspaceDeleter>;
+FrameWorkspacePtr makeFrameWorkspace();
+// Whether the shown store's frames can be drawn into a workspace: always for the Mesh,
+// for the model store when it holds at most kMaxVertices and kMaxFaces.
+bool shownStoreFitsWorkspace();
+
+// The frame renderFrame draws with one thread, drawn by the calling thread alone into the
+// frame path's own stores and the frame and depth buffers, so that other threads may draw
+// into workspaces meanwhile. Allocates nothing.
+void renderFrameOnThisThread(const FrameParams& params);
+
+// The most rows a FrameSink keeps from one band for the next.
+constexpr int kMaxKeptRows = 16;
+// Where renderFrameInWorkspace hands its frame, band by band of rows.
+struct FrameSink {
+    void* context;
+    // Given the rows the frame's vertices reach (empty, 0 0, when none), the rows to draw:
+    // those, and any around them that rowsDrawn reads, which stay 0. Empty: none.
+    RowBand (*rowsToDraw)(void* context, RowBand reached);
+    // The rows before `end` are drawn: row y at rows + y * kFrameWidth, from the row the call
+    // before returned (the first row to draw, at the first call). Returns the first row
+    // needed again with the next band, from end - kMaxKeptRows to end.
+    int (*rowsDrawn)(void* context, const uint32_t* rows, int end);
+};
+// The frame renderFrame draws with one thread, drawn by the calling thread alone into the
+// workspace (which the shown store must fit), without the trail, in bands of rows: each
+// row the sink is given is that frame's row to the bit. Allocates nothing.
+void renderFrameInWorkspace(const FrameParams& params, FrameWorkspace& workspace,
+                            const FrameSink& sink);
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
 // of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:

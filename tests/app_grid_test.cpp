@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "scene/reader.h"
+#include "tools/scene_fixture.h"
 
 using platform::EventType;
 using platform::Key;
@@ -187,4 +188,46 @@ TEST(GridThreads, TheGridOfSevenThreadsIsTheGridOfOne) {
     }
     setFrameThreads(1);
     EXPECT_TRUE(images[1] == images[0]);
+}
+
+TEST(GridThreads, EveryTileAndTheCurrentFrameAreTheOneThreadFramesAtEveryThreadCount) {
+    // Drawn side by side, each technique's frame goes band by band through a few rows of
+    // its own: the scenes put its rows at the frame's edges, past them, in a few rows
+    // only and nowhere, beside the lathe's narrower tiles and from the model store.
+    const std::vector<std::pair<const char*, std::function<void()>>> scenes = {
+        {"torus knot", [] {}},
+        {"past every edge", [] { setScale(40000.0f); }},
+        {"a few rows at the top",
+         [] {
+             setScale(30.0f);
+             setPan(-500.0, -330.0);
+         }},
+        {"off the frame", [] { setPan(0.0, 2000.0); }},
+        {"lathe",
+         [] {
+             for (int i = 0; i < 3; ++i) press(Key::F2);
+             for (int i = 0; i < 3; ++i) press(Key::F3);
+         }},
+        {"model store",
+         [] { ASSERT_TRUE(fixture::loadWholeScene(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds")); }},
+    };
+    for (const int threads : {2, 7, 16}) {
+        for (const auto& [name, scene] : scenes) {
+            SCOPED_TRACE(testing::Message() << name << ", " << threads << " threads");
+            startProgram();
+            ASSERT_TRUE(setFrameThreads(threads));
+            scene();
+            press(Key::F8);
+            press(Key::Space);
+            frameStep();
+            frameStep();
+            const uint64_t left = frameChecksum();
+            scaledFrame(viewSettings().frame.mode, 1, 1, 1);
+            EXPECT_EQ(frameChecksum(), left);
+            expectTilesAreScaledFrames(1);
+            platform::closeWindow();
+        }
+    }
+    setFrameThreads(1);
+    resetMesh();  // the Mesh shown again, as the other tests expect
 }

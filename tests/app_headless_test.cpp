@@ -216,3 +216,20 @@ TEST(HeadlessRuns, AWriteFailureNamesTheFileAndTheSystemsReason) {
         }
     }
 }
+
+TEST(HeadlessRuns, TheBenchTimesTheGridWhenTheKeysShowIt) {
+    for (const char* threads : {"1", "3"}) {
+        SCOPED_TRACE(threads);
+        const ProgramRun plain = run({"--bench", "--frames", "2", "--threads", threads, kModel});
+        const ProgramRun grid =
+            run({"--bench", "--frames", "2", "--keys", "F8", "--threads", threads, kModel});
+        ASSERT_EQ(plain.code, 0) << plain.errors;
+        ASSERT_EQ(grid.code, 0) << grid.errors;
+        EXPECT_EQ(plain.output.find("grid "), std::string::npos);
+        // After the fourteen techniques' lines, before the clears.
+        const std::size_t at = grid.output.find("\ngrid median_ms ");
+        ASSERT_NE(at, std::string::npos) << grid.output;
+        EXPECT_LT(grid.output.find("\nmode 13 "), at);
+        EXPECT_GT(grid.output.find("\nclears "), at);
+    }
+}

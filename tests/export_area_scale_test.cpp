@@ -117,3 +117,45 @@ TEST(AreaScale, EmptySizesWriteNothing) {
         for (uint32_t p : dst) EXPECT_EQ(p, 9u);
     }
 }
+
+TEST(AreaScale, RowsAloneAreTheWholeScalingsRowsFromTheSourceRowsNamed) {
+    const ScaleCase cases[] = {
+        {1200, 675, 300, 168},  // the fast case
+        {37, 23, 11, 7},        // any sizes
+        {7, 5, 16, 12},         // enlarging: source rows shared by destination rows
+    };
+    uint32_t seed = 7;
+    for (const ScaleCase& c : cases) {
+        const std::vector<uint32_t> src = makeImage(c.srcHeight, c.srcWidth, Fill::Random, seed++);
+        std::vector<uint32_t> whole(std::size_t(c.dstWidth) * c.dstHeight);
+        areaScale(src.data(), c.srcWidth, c.srcHeight, c.srcWidth, whole.data(), c.dstWidth,
+                  c.dstHeight, c.dstWidth);
+        for (int first = 0; first < c.dstHeight; first += 3) {
+            const int end = std::min(first + 1 + first % 5, c.dstHeight);
+            const ScaledRows read = areaScaleSourceRows(c.srcHeight, c.dstHeight, first, end);
+            // Every other source row poisoned: a row read that is not named shows.
+            std::vector<uint32_t> named(src.size(), 0x00FFFFFF);
+            std::copy(src.begin() + read.first * c.srcWidth, src.begin() + read.end * c.srcWidth,
+                      named.begin() + read.first * c.srcWidth);
+            std::vector<uint32_t> rows(whole.size(), 0xDEADBEEF);
+            areaScaleRows(named.data(), c.srcWidth, c.srcHeight, c.srcWidth, rows.data(),
+                          c.dstWidth, c.dstHeight, c.dstWidth, first, end);
+            for (int i = 0; i < int(rows.size()); ++i) {
+                const int y = i / c.dstWidth;
+                ASSERT_EQ(rows[i], y >= first && y < end ? whole[i] : 0xDEADBEEF)
+                    << c.srcWidth << "x" << c.srcHeight << " rows " << first << ".." << end
+                    << " at " << i % c.dstWidth << ", " << y;
+            }
+            // The destination rows that any of these source rows weigh in: exactly those
+            // whose source rows meet them.
+            const ScaledRows reading =
+                areaScaleRowsReading(c.srcHeight, c.dstHeight, read.first, read.end);
+            for (int d = 0; d < c.dstHeight; ++d) {
+                const ScaledRows own = areaScaleSourceRows(c.srcHeight, c.dstHeight, d, d + 1);
+                EXPECT_EQ(d >= reading.first && d < reading.end,
+                          own.first < read.end && own.end > read.first)
+                    << c.srcWidth << "x" << c.srcHeight << " row " << d;
+            }
+        }
+    }
+}
