@@ -332,6 +332,9 @@ struct FrameThreading {
     int bandsWanted = 0;
     FrameBands bands;
     BandLists lists;
+    // Whether the threads in use follow the frames' drawing time, and that time, averaged.
+    bool fitToWork = false;
+    double drawMs = 0;
 };
 FrameThreading threading;
 
@@ -341,7 +344,7 @@ constexpr int kBandsPerThread = 2;
 
 int drawnBandCount() {
     if (threading.bandsWanted > 0) return threading.bandsWanted;
-    const int threads = threading.pool.threads();
+    const int threads = threading.pool.threadsInUse();
     return threads == 1 ? 1 : threads * kBandsPerThread;
 }
 
@@ -404,7 +407,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces};
     const RenderMode mode = params.mode;
     const bool points = mode == RenderMode::Points;
-    const int parts = threading.pool.threads();
+    const int parts = threading.pool.threadsInUse();
     uint32_t* pixels = frameBuffer();
 
     // 1. The vertices.
@@ -524,6 +527,44 @@ WorkerPool& frameThreadPool() {
     return threading.pool;
 }
 
+int frameThreadsInUse() {
+    return threading.pool.threadsInUse();
+}
+
+void useFrameThreads(int threads) {
+    threading.pool.useThreads(threads);
+}
+
+void fitFrameThreadsToWork(bool fit) {
+    threading.fitToWork = fit;
+    threading.drawMs = 0;
+    // Fitting starts from one thread: a light model never wakes the others.
+    threading.pool.useThreads(fit ? 1 : threading.pool.threads());
+}
+
+void noteFrameDrawTime(double ms) {
+    if (!threading.fitToWork) return;
+    // Averaged over a few frames, so that one slow frame (the machine busy elsewhere)
+    // does not wake more threads.
+    double& drawMs = threading.drawMs;
+    drawMs = drawMs == 0 ? ms : drawMs + (ms - drawMs) / 4;
+    const int inUse = threading.pool.threadsInUse();
+    int wanted = inUse;
+    if (drawMs > kFrameDrawBudgetMs) {
+        // As many as the work of the threads in use, shared out, fits in the budget.
+        wanted = int(std::ceil(inUse * drawMs / kFrameDrawBudgetMs));
+    } else if (inUse > 1 && drawMs * inUse / (inUse - 1) < kFrameDrawBudgetMs * 0.75) {
+        // One thread less still keeps well within it (a margin, so that a count at the
+        // edge does not change every frame).
+        wanted = inUse - 1;
+    }
+    wanted = std::clamp(wanted, 1, threading.pool.threads());
+    if (wanted == inUse) return;
+    threading.pool.useThreads(wanted);
+    // The average is of frames drawn with the count before.
+    drawMs = 0;
+}
+
 void restFrameThreads() {
     threading.pool.rest();
 }
@@ -601,6 +642,8 @@ const ProjectedVertex* projectedVertices() {
 void resetFrameStores() {
     threading.pool.stop();
     threading.pool.stayAwakeBetweenJobs(true);
+    threading.fitToWork = false;
+    threading.drawMs = 0;
     threading.bandsWanted = 0;
     threading.bands.split(1);
     std::memset(&stores, 0, sizeof stores);

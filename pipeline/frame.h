@@ -51,6 +51,19 @@ void restFrameThreads();
 // frames) or sleep whenever they are idle (the demo, which pauses between frames anyway
 // and so spends no processor time waiting).
 void keepFrameThreadsAwake(bool awake);
+// How many of the threads a frame uses (1 .. frameThreads(); all of them after
+// setFrameThreads). The frame is the same to the bit at every count.
+int frameThreadsInUse();
+void useFrameThreads(int threads);
+// Whether the threads in use follow the time the frames take to draw (the demo), and
+// that time for a frame just drawn. A frame drawn within kFrameDrawBudgetMs, with its
+// presentation and the pause after it, already comes more often than a screen shows
+// frames: one thread draws it, and no other is woken to spend processor time on frames
+// that cannot be seen. Longer drawing wakes as many threads as bring it within the
+// budget, starting from one. Off, every thread is used.
+void fitFrameThreadsToWork(bool fit);
+void noteFrameDrawTime(double ms);
+constexpr double kFrameDrawBudgetMs = 12.0;
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model
 // of `vertices` and `faces`, once per model so that no frame allocates. All or nothing:
