@@ -332,6 +332,9 @@ struct FrameThreading {
     int bandsWanted = 0;
     FrameBands bands;
     BandLists lists;
+    // The order the bands are handed out in, and the faces each draws.
+    int bandOrder[kMaxBands];
+    uint32_t bandFaces[kMaxBands];
     // Whether the threads in use follow the frames' drawing time, and that time, averaged.
     bool fitToWork = false;
     double drawMs = 0;
@@ -482,17 +485,36 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), depthClear, rows);
     };
     const int bandCount = threading.bands.count;
+    // The bands are handed out the busiest first, by their faces, so that those left to
+    // the threads at the end are short ones and none runs long after the others are done;
+    // the clears outside them come last. With the trail they go from the top down, as each
+    // waits for the fade to pass its rows.
+    int* order = threading.bandOrder;
+    for (int band = 0; band < bandCount; ++band) {
+        order[band] = band;
+        uint32_t faces = 0;
+        if (!points) {
+            for (int part = 0; part < parts; ++part) faces += threading.lists.count[part][band];
+        }
+        threading.bandFaces[band] = faces;
+    }
+    if (!params.trail && !points) {
+        const uint32_t* bandFaces = threading.bandFaces;
+        std::sort(order, order + bandCount, [bandFaces](int a, int b) {
+            return bandFaces[a] != bandFaces[b] ? bandFaces[a] > bandFaces[b] : a < b;
+        });
+    }
     auto bandPart = [&](int part) {
         if (part < fadeParts) return fade();
-        const int band = part - fadeParts;
-        if (band >= bandCount) {
-            const int outer = band - bandCount;
+        if (part - fadeParts >= bandCount) {
+            const int outer = part - fadeParts - bandCount;
             const Range above = partOf(drawn.first, outer, kOuterClearParts);
             const Range below = partOf(kFrameHeight - drawn.end, outer, kOuterClearParts);
             clearRows(above);
             clearRows({drawn.end + below.first, drawn.end + below.end});
             return;
         }
+        const int band = order[part - fadeParts];
         const RowBand rows = threading.bands.rows(band);
         clearRows({std::max(rows.first, drawn.first), std::min(rows.end, drawn.end)});
         waitForFade(std::min(rows.end + 1, kClearedFadeRow + 1));
