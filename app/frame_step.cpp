@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "app/grid.h"
 #include "app/layout.h"
@@ -107,6 +108,11 @@ void copyInBands(const uint32_t* pixels, int32_t pitch, platform::Rect src, plat
     pool.run(parts, part);
 }
 
+// The processor time of the whole process, all threads together, in milliseconds.
+double processorMs() {
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 // Milliseconds on the steady clock, for the overlay's frames per second.
 double frameClockMs() {
     using namespace std::chrono;
@@ -176,14 +182,14 @@ void blankStrip() {
 
 void frameStep() {
     Stopwatch draw;
+    const double processorBefore = processorMs();
     if (gridShown()) {
         renderGrid(viewSettings());
     } else {
         renderFrame(viewSettings().frame);
     }
-    const double drawMs = draw.milliseconds();
-    noteFrameDrawTime(drawMs);
-    noteFrameTimes(drawMs, frameClockMs());
+    noteFrameWork(processorMs() - processorBefore);
+    noteFrameTimes(draw.milliseconds(), frameClockMs());
     advanceFrameCounter();
     presentCurrent(viewSettings());
 }

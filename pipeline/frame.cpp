@@ -335,9 +335,9 @@ struct FrameThreading {
     // The order the bands are handed out in, and the faces each draws.
     int bandOrder[kMaxBands];
     uint32_t bandFaces[kMaxBands];
-    // Whether the threads in use follow the frames' drawing time, and that time, averaged.
+    // Whether the threads in use follow the frames' work, and that work, averaged.
     bool fitToWork = false;
-    double drawMs = 0;
+    double workMs = 0;
 };
 FrameThreading threading;
 
@@ -559,32 +559,26 @@ void useFrameThreads(int threads) {
 
 void fitFrameThreadsToWork(bool fit) {
     threading.fitToWork = fit;
-    threading.drawMs = 0;
+    threading.workMs = 0;
     // Fitting starts from one thread: a light model never wakes the others.
     threading.pool.useThreads(fit ? 1 : threading.pool.threads());
 }
 
-void noteFrameDrawTime(double ms) {
+void noteFrameWork(double processorMs) {
     if (!threading.fitToWork) return;
-    // Averaged over a few frames, so that one slow frame (the machine busy elsewhere)
-    // does not wake more threads.
-    double& drawMs = threading.drawMs;
-    drawMs = drawMs == 0 ? ms : drawMs + (ms - drawMs) / 4;
+    // Averaged over a few frames, so that one long frame does not wake more threads.
+    double& work = threading.workMs;
+    work = work == 0 ? processorMs : work + (processorMs - work) / 4;
     const int inUse = threading.pool.threadsInUse();
-    int wanted = inUse;
-    if (drawMs > kFrameDrawBudgetMs) {
-        // As many as the work of the threads in use, shared out, fits in the budget.
-        wanted = int(std::ceil(inUse * drawMs / kFrameDrawBudgetMs));
-    } else if (inUse > 1 && drawMs * inUse / (inUse - 1) < kFrameDrawBudgetMs * 0.75) {
-        // One thread less still keeps well within it (a margin, so that a count at the
-        // edge does not change every frame).
-        wanted = inUse - 1;
+    // As many threads as share the work out within the budget; fewer only once one fewer
+    // would stay well within it, so that a count at the edge does not change every frame.
+    const int wanted =
+        std::clamp(int(std::ceil(work / kFrameDrawBudgetMs)), 1, threading.pool.threads());
+    if (wanted > inUse || (wanted < inUse && work < (inUse - 1) * kFrameDrawBudgetMs * 0.75)) {
+        threading.pool.useThreads(wanted);
+        // The average is of frames drawn with the count before.
+        work = 0;
     }
-    wanted = std::clamp(wanted, 1, threading.pool.threads());
-    if (wanted == inUse) return;
-    threading.pool.useThreads(wanted);
-    // The average is of frames drawn with the count before.
-    drawMs = 0;
 }
 
 void restFrameThreads() {
@@ -665,7 +659,7 @@ void resetFrameStores() {
     threading.pool.stop();
     threading.pool.stayAwakeBetweenJobs(true);
     threading.fitToWork = false;
-    threading.drawMs = 0;
+    threading.workMs = 0;
     threading.bandsWanted = 0;
     threading.bands.split(1);
     std::memset(&stores, 0, sizeof stores);

@@ -55,14 +55,16 @@ void keepFrameThreadsAwake(bool awake);
 // setFrameThreads). The frame is the same to the bit at every count.
 int frameThreadsInUse();
 void useFrameThreads(int threads);
-// Whether the threads in use follow the time the frames take to draw (the demo), and
-// that time for a frame just drawn. A frame drawn within kFrameDrawBudgetMs, with its
-// presentation and the pause after it, already comes more often than a screen shows
-// frames: one thread draws it, and no other is woken to spend processor time on frames
-// that cannot be seen. Longer drawing wakes as many threads as bring it within the
-// budget, starting from one. Off, every thread is used.
+// Whether the threads in use follow the work of the frames (the demo), and that work for
+// a frame just drawn: the processor time of its drawing, all threads together. Processor
+// time and not the clock's, as a machine busy with other programs makes a frame late
+// without more threads making it less so. A frame whose drawing takes a thread no more
+// than kFrameDrawBudgetMs, with its presentation and the pause after it, already comes
+// more often than a screen shows frames: one thread draws it, and no other is woken to
+// spend processor time on frames that cannot be seen. More work wakes as many threads
+// as share it out within the budget, starting from one. Off, every thread is used.
 void fitFrameThreadsToWork(bool fit);
-void noteFrameDrawTime(double ms);
+void noteFrameWork(double processorMs);
 constexpr double kFrameDrawBudgetMs = 12.0;
 
 // Sizes the model store (scene/mesh.h) and the frame path's stores for it to hold a model

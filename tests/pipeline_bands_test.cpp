@@ -138,10 +138,10 @@ TEST(FrameBands, AFrameWithNoFaceIsTheClearedFrame) {
     }
 }
 
-// Fitted to the drawing time, the threads in use stay one for light frames and for one
-// slow frame, grow to bring a long drawing within the budget, shrink only once one fewer
-// keeps well within it, and are all of them again once fitting is off.
-TEST(FrameThreads, ThoseInUseFollowTheDrawingTime) {
+// Fitted to the work of the frames, the threads in use stay one for light frames and for
+// one long frame, grow to share out heavy work within the budget, shrink only once one
+// fewer would stay well within it, and are all of them again once fitting is off.
+TEST(FrameThreads, ThoseInUseFollowTheWork) {
     const OneThreadAfter restore;
     ASSERT_TRUE(setFrameThreads(8));
     EXPECT_EQ(frameThreadsInUse(), 8);
@@ -149,26 +149,26 @@ TEST(FrameThreads, ThoseInUseFollowTheDrawingTime) {
     EXPECT_EQ(frameThreadsInUse(), 1);
     constexpr double budget = kFrameDrawBudgetMs;
     struct Step {
-        double drawMs;
+        double workMs;
         int frames, inUse;
     };
     const Step steps[] = {
-        {budget / 3, 20, 1},     // light: one thread
-        {budget * 2.5, 1, 1},    // one slow frame among them
-        {budget * 2.5, 1, 2},    // slow frames: more
-        {budget * 1.25, 1, 3},   // two still too slow: as many as their work fills
-        {budget * 0.9, 30, 3},   // within it
-        {budget * 0.55, 30, 3},  // one fewer would take more than three quarters of it
-        {budget * 0.45, 10, 2},  // one fewer keeps well within it
-        {budget * 0.2, 10, 1},   //   and so on down to one
-        {budget * 1000, 1, 8},   // no more than there are
+        {budget / 3, 20, 1},    // light: one thread
+        {budget * 2.5, 1, 1},   // one long frame among them
+        {budget * 2.5, 1, 2},   // long frames: more
+        {budget * 3.5, 1, 4},   //   as many as share the work out within the budget
+        {budget * 3.2, 30, 4},  // within it
+        {budget * 2.5, 30, 4},  // one fewer would take more than three quarters of it
+        {budget * 2, 10, 3},    // one fewer stays well within it
+        {budget * 0.5, 10, 1},  // light again: one
+        {budget * 1000, 1, 8},  // no more than there are
     };
     for (const Step& step : steps) {
-        for (int frame = 0; frame < step.frames; ++frame) noteFrameDrawTime(step.drawMs);
-        EXPECT_EQ(frameThreadsInUse(), step.inUse) << step.drawMs << " ms";
+        for (int frame = 0; frame < step.frames; ++frame) noteFrameWork(step.workMs);
+        EXPECT_EQ(frameThreadsInUse(), step.inUse) << step.workMs << " ms";
     }
     fitFrameThreadsToWork(false);
     EXPECT_EQ(frameThreadsInUse(), 8);
-    noteFrameDrawTime(budget / 10);
+    noteFrameWork(budget / 10);
     EXPECT_EQ(frameThreadsInUse(), 8);
 }
