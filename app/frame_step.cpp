@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "app/grid.h"
 #include "app/layout.h"
@@ -97,6 +98,21 @@ void clearAroundTiles(int gridWidth) {
     }
 }
 
+// A copy of a whole frame or the grid's image into the window, in parts of rows on the
+// frame's threads in use.
+void copyInBands(const uint32_t* pixels, int32_t pitch, platform::Rect src, platform::Rect dst) {
+    WorkerPool& pool = frameThreadPool();
+    const platform::ScaledCopy copy = platform::prepareScaledCopy(pixels, pitch, src, dst);
+    const int parts = pool.threadsInUse();
+    auto part = [&](int p) { platform::copyScaledPart(copy, p, parts); };
+    pool.run(parts, part);
+}
+
+// The processor time of the whole process, all threads together, in milliseconds.
+double processorMs() {
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 // Milliseconds on the steady clock, for the overlay's frames per second.
 double frameClockMs() {
     using namespace std::chrono;
@@ -115,13 +131,12 @@ void presentSidePanel() {
 }
 
 void presentFrame(RenderMode mode) {
-    platform::blitScaled(frameBuffer(), kFrameWidth, {0, 0, kFrameWidth, kFrameHeight}, kFrameView);
+    copyInBands(frameBuffer(), kFrameWidth, {0, 0, kFrameWidth, kFrameHeight}, kFrameView);
     printModeName(mode);
 }
 
 void presentLathe(RenderMode mode) {
-    platform::blitScaled(frameBuffer(), kFrameWidth, {0, 0, kFrameWidth, kFrameHeight},
-                         kLatheFrameView);
+    copyInBands(frameBuffer(), kFrameWidth, {0, 0, kFrameWidth, kFrameHeight}, kLatheFrameView);
     presentSidePanel();
     printModeName(mode);
 }
@@ -130,8 +145,8 @@ void presentGrid(const ViewSettings& settings) {
     const ObjectSource source = settings.objectSource;
     const bool lathe = source == ObjectSource::Lathe;
     const int gridWidth = lathe ? kPanelLeft : platform::kWindowWidth;
-    platform::blitScaled(gridImage(), kFrameWidth, {0, 0, gridWidth, kGridHeight},
-                         {0, kGridTop, gridWidth, kGridHeight});
+    copyInBands(gridImage(), kFrameWidth, {0, 0, gridWidth, kGridHeight},
+                {0, kGridTop, gridWidth, kGridHeight});
     clearAroundTiles(gridWidth);
     fillWindowRect(kGapColour, gridTileRect(kFactsTile, source));
     fillWindowRect(kGapColour, gridTileRect(kKeysTile, source));
@@ -155,6 +170,8 @@ void presentCurrent(const ViewSettings& settings) {
     } else {
         presentFrame(settings.frame.mode);
     }
+    // The drawing threads sleep while the frame is shown and until the next is drawn.
+    restFrameThreads();
     drawOverlay(settings);
     platform::showWindowImage();
 }
@@ -165,13 +182,13 @@ void blankStrip() {
 
 void frameStep() {
     Stopwatch draw;
+    const double processorBefore = processorMs();
     if (gridShown()) {
         renderGrid(viewSettings());
     } else {
         renderFrame(viewSettings().frame);
     }
-    // The drawing threads sleep while the frame is shown and until the next is drawn.
-    restFrameThreads();
+    noteFrameWork(processorMs() - processorBefore);
     noteFrameTimes(draw.milliseconds(), frameClockMs());
     advanceFrameCounter();
     presentCurrent(viewSettings());

@@ -118,8 +118,10 @@ void exitApplication(int code) {
 }
 
 void runFrameLoop(bool watchModel) {
-    // The loop pauses between frames: the drawing threads need not wait awake for work.
+    // The loop pauses between frames: the drawing threads need not wait awake for work,
+    // and the presentation and the pause pace a light model's frames, not its drawing.
     keepFrameThreadsAwake(false);
+    fitFrameThreadsToWork(true);
     for (;;) {
         frameStep();
         expireTitleNotice();

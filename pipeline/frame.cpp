@@ -357,6 +357,12 @@ struct FrameThreading {
     int bandsWanted = 0;
     FrameBands bands;
     BandLists lists;
+    // The order the bands are handed out in, and the faces each draws.
+    int bandOrder[kMaxBands];
+    uint32_t bandFaces[kMaxBands];
+    // Whether the threads in use follow the frames' work, and that work, averaged.
+    bool fitToWork = false;
+    double workMs = 0;
 };
 FrameThreading threading;
 
@@ -366,7 +372,7 @@ constexpr int kBandsPerThread = 2;
 
 int drawnBandCount() {
     if (threading.bandsWanted > 0) return threading.bandsWanted;
-    const int threads = threading.pool.threads();
+    const int threads = threading.pool.threadsInUse();
     return threads == 1 ? 1 : threads * kBandsPerThread;
 }
 
@@ -429,7 +435,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         a.projected, vertexCount, m.faces, faceCount, sourcesOf(m, a), a.faces};
     const RenderMode mode = params.mode;
     const bool points = mode == RenderMode::Points;
-    const int parts = threading.pool.threads();
+    const int parts = threading.pool.threadsInUse();
     uint32_t* pixels = frameBuffer();
 
     // 1. The vertices.
@@ -504,17 +510,36 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), depthClear, rows);
     };
     const int bandCount = threading.bands.count;
+    // The bands are handed out the busiest first, by their faces, so that those left to
+    // the threads at the end are short ones and none runs long after the others are done;
+    // the clears outside them come last. With the trail they go from the top down, as each
+    // waits for the fade to pass its rows.
+    int* order = threading.bandOrder;
+    for (int band = 0; band < bandCount; ++band) {
+        order[band] = band;
+        uint32_t faces = 0;
+        if (!points) {
+            for (int part = 0; part < parts; ++part) faces += threading.lists.count[part][band];
+        }
+        threading.bandFaces[band] = faces;
+    }
+    if (!params.trail && !points) {
+        const uint32_t* bandFaces = threading.bandFaces;
+        std::sort(order, order + bandCount, [bandFaces](int a, int b) {
+            return bandFaces[a] != bandFaces[b] ? bandFaces[a] > bandFaces[b] : a < b;
+        });
+    }
     auto bandPart = [&](int part) {
         if (part < fadeParts) return fade();
-        const int band = part - fadeParts;
-        if (band >= bandCount) {
-            const int outer = band - bandCount;
+        if (part - fadeParts >= bandCount) {
+            const int outer = part - fadeParts - bandCount;
             const Range above = partOf(drawn.first, outer, kOuterClearParts);
             const Range below = partOf(kFrameHeight - drawn.end, outer, kOuterClearParts);
             clearRows(above);
             clearRows({drawn.end + below.first, drawn.end + below.end});
             return;
         }
+        const int band = order[part - fadeParts];
         const RowBand rows = threading.bands.rows(band);
         clearRows({std::max(rows.first, drawn.first), std::min(rows.end, drawn.end)});
         waitForFade(std::min(rows.end + 1, kClearedFadeRow + 1));
@@ -547,6 +572,38 @@ int frameThreads() {
 
 WorkerPool& frameThreadPool() {
     return threading.pool;
+}
+
+int frameThreadsInUse() {
+    return threading.pool.threadsInUse();
+}
+
+void useFrameThreads(int threads) {
+    threading.pool.useThreads(threads);
+}
+
+void fitFrameThreadsToWork(bool fit) {
+    threading.fitToWork = fit;
+    threading.workMs = 0;
+    // Fitting starts from one thread: a light model never wakes the others.
+    threading.pool.useThreads(fit ? 1 : threading.pool.threads());
+}
+
+void noteFrameWork(double processorMs) {
+    if (!threading.fitToWork) return;
+    // Averaged over a few frames, so that one long frame does not wake more threads.
+    double& work = threading.workMs;
+    work = work == 0 ? processorMs : work + (processorMs - work) / 4;
+    const int inUse = threading.pool.threadsInUse();
+    // As many threads as share the work out within the budget; fewer only once one fewer
+    // would stay well within it, so that a count at the edge does not change every frame.
+    const int wanted =
+        std::clamp(int(std::ceil(work / kFrameDrawBudgetMs)), 1, threading.pool.threads());
+    if (wanted > inUse || (wanted < inUse && work < (inUse - 1) * kFrameDrawBudgetMs * 0.75)) {
+        threading.pool.useThreads(wanted);
+        // The average is of frames drawn with the count before.
+        work = 0;
+    }
 }
 
 void restFrameThreads() {
@@ -756,6 +813,8 @@ const ProjectedVertex* projectedVertices() {
 void resetFrameStores() {
     threading.pool.stop();
     threading.pool.stayAwakeBetweenJobs(true);
+    threading.fitToWork = false;
+    threading.workMs = 0;
     threading.bandsWanted = 0;
     threading.bands.split(1);
     std::memset(&stores, 0, sizeof stores);

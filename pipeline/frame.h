@@ -52,6 +52,21 @@ void restFrameThreads();
 // frames) or sleep whenever they are idle (the demo, which pauses between frames anyway
 // and so spends no processor time waiting).
 void keepFrameThreadsAwake(bool awake);
+// How many of the threads a frame uses (1 .. frameThreads(); all of them after
+// setFrameThreads). The frame is the same to the bit at every count.
+int frameThreadsInUse();
+void useFrameThreads(int threads);
+// Whether the threads in use follow the work of the frames (the demo), and that work for
+// a frame just drawn: the processor time of its drawing, all threads together. Processor
+// time and not the clock's, as a machine busy with other programs makes a frame late
+// without more threads making it less so. A frame whose drawing takes a thread no more
+// than kFrameDrawBudgetMs, with its presentation and the pause after it, already comes
+// more often than a screen shows frames: one thread draws it, and no other is woken to
+// spend processor time on frames that cannot be seen. More work wakes as many threads
+// as share it out within the budget, starting from one. Off, every thread is used.
+void fitFrameThreadsToWork(bool fit);
+void noteFrameWork(double processorMs);
+constexpr double kFrameDrawBudgetMs = 12.0;
 
 // Stores of its own for one frame apart from the frame path's: the vertices' and faces'
 // stores for up to kMaxVertices and kMaxFaces, and a frame and a depth buffer. Frames drawn

@@ -74,6 +74,7 @@ bool WorkerPool::start(int threads) {
         workersRunning.wait(running);
     }
     workerCount = threads - 1;
+    inUse = threads;
     workers = std::move(made);
     return true;
 }
@@ -87,6 +88,7 @@ void WorkerPool::stop() {
     workers.reset();
     workersRunning.store(0);
     workerCount = 0;
+    inUse = 1;
     quitting.store(false);
 }
 
@@ -149,8 +151,12 @@ void WorkerPool::takeParts() {
     }
 }
 
+void WorkerPool::useThreads(int count) {
+    inUse = count < 1 ? 1 : count > workerCount + 1 ? workerCount + 1 : count;
+}
+
 void WorkerPool::runParts(int parts, PartFunction function, void* context, bool moreFollow) {
-    if (workerCount == 0 || parts <= 1) {
+    if (inUse == 1 || parts <= 1) {
         for (int part = 0; part < parts; ++part) function(context, part);
         return;
     }
@@ -163,7 +169,12 @@ void WorkerPool::runParts(int parts, PartFunction function, void* context, bool 
                  std::memory_order_release);
     generation.store(((generation.load(std::memory_order_relaxed) >> 1) + 1) << 1 | moreFollow,
                      std::memory_order_release);
-    generation.notify_all();
+    if (inUse == workerCount + 1) {
+        generation.notify_all();
+    } else {
+        // Each wakes one sleeper, whichever: the parts go to whoever comes.
+        for (int i = 1; i < inUse; ++i) generation.notify_one();
+    }
     takeParts();
     for (int done = partsDone.load(std::memory_order_acquire); done != parts;
          done = partsDone.load(std::memory_order_acquire)) {

@@ -23,6 +23,11 @@ class WorkerPool {
     void stop();
     // The caller and the workers.
     int threads() const { return workerCount + 1; }
+    // How many of them a job wakes, the caller among them (1 .. threads(); all after
+    // start): work too small to pay for the wakes of every worker takes fewer. Workers
+    // that are awake already join in all the same.
+    void useThreads(int count);
+    int threadsInUse() const { return inUse; }
 
     // Calls task(part) for every part 0 .. parts - 1 (fewer than 2^20), each once, spread
     // over the threads. `moreFollow`: another job comes at once, so the workers stay awake
@@ -63,6 +68,7 @@ class WorkerPool {
     std::atomic<int> spinsBetweenJobs{4000};
     std::atomic<int> workersRunning{0};
     int workerCount = 0;
+    int inUse = 1;
     struct Workers;
     std::unique_ptr<Workers> workers;
 };

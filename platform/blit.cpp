@@ -41,25 +41,40 @@ bool clipSpan(int32_t start, int32_t length, int32_t limit, int32_t& from, int32
 
 }  // namespace
 
-void blitScaled(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst) {
-    uint32_t* image = internal::mutableWindowImage();
-    if (image == nullptr || pixels == nullptr || src.w <= 0 || src.h <= 0 || dst.w <= 0 ||
-        dst.h <= 0) {
-        return;
+ScaledCopy prepareScaledCopy(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst) {
+    ScaledCopy copy{pixels, pitch, src, dst};
+    if (internal::mutableWindowImage() == nullptr || pixels == nullptr || src.w <= 0 ||
+        src.h <= 0 || dst.w <= 0 || dst.h <= 0) {
+        return copy;
     }
     int32_t x0, x1, y0, y1;
     if (!clipSpan(dst.x, dst.w, kWindowWidth, x0, x1) ||
         !clipSpan(dst.y, dst.h, kWindowHeight, y0, y1)) {
-        return;
+        return copy;
     }
     // Products in 64 bits: a destination offset times a source size can pass 2^31.
-    const int32_t count = x1 - x0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < x1 - x0; ++i) {
         columnMap[i] = src.x + static_cast<int32_t>(int64_t{x0 + i - dst.x} * src.w / dst.w);
     }
+    copy.firstColumn = x0;
+    copy.endColumn = x1;
+    copy.firstRow = y0;
+    copy.endRow = y1;
+    return copy;
+}
+
+void copyScaledPart(const ScaledCopy& copy, int part, int parts) {
+    uint32_t* image = internal::mutableWindowImage();
+    const int32_t rows = copy.endRow - copy.firstRow;
+    if (image == nullptr || rows <= 0 || parts <= 0) return;
+    const int32_t first = copy.firstRow + static_cast<int32_t>(int64_t{rows} * part / parts);
+    const int32_t end = copy.firstRow + static_cast<int32_t>(int64_t{rows} * (part + 1) / parts);
+    const Rect src = copy.src, dst = copy.dst;
+    const int32_t x0 = copy.firstColumn, count = copy.endColumn - copy.firstColumn;
     const bool unscaledColumns = src.w == dst.w;
+    // Each part starts from its own first source row: the row above may be another's.
     int64_t previousRow = -1;
-    for (int32_t dy = y0; dy < y1; ++dy) {
+    for (int32_t dy = first; dy < end; ++dy) {
         const int64_t sy = src.y + int64_t{dy - dst.y} * src.h / dst.h;
         uint32_t* out = image + std::ptrdiff_t{dy} * kWindowWidth + x0;
         if (sy == previousRow) {
@@ -67,7 +82,7 @@ void blitScaled(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst) {
             std::memcpy(out, out - kWindowWidth, std::size_t(count) * 4);
             continue;
         }
-        const uint32_t* in = pixels + sy * pitch;
+        const uint32_t* in = copy.pixels + sy * copy.pitch;
         if (unscaledColumns) {
             copyRowMasked(out, in + columnMap[0], count);
         } else {
@@ -75,6 +90,10 @@ void blitScaled(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst) {
         }
         previousRow = sy;
     }
+}
+
+void blitScaled(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst) {
+    copyScaledPart(prepareScaledCopy(pixels, pitch, src, dst), 0, 1);
 }
 
 }  // namespace platform

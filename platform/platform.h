@@ -81,6 +81,19 @@ void closeWindow();
 // shows source pixel (src.x + (dx - dst.x) * src.w / dst.w, src.y + (dy - dst.y) * src.h
 // / dst.h); destination pixels outside the window are left out.
 void blitScaled(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst);
+// blitScaled's copy in parts of whole destination rows that may run side by side, on
+// several threads: prepared once, then each of its parts 0 .. parts - 1 copied once, they
+// leave the image blitScaled leaves. A copy stays valid until the next is prepared or
+// blitScaled runs.
+struct ScaledCopy {
+    const uint32_t* pixels = nullptr;
+    int32_t pitch = 0;
+    Rect src{}, dst{};
+    // The destination rows and columns inside the window; none when first == end.
+    int32_t firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+};
+ScaledCopy prepareScaledCopy(const uint32_t* pixels, int32_t pitch, Rect src, Rect dst);
+void copyScaledPart(const ScaledCopy& copy, int part, int parts);
 // Black monospace text on opaque white cells, top-left corner at (x, y).
 void drawText(int32_t x, int32_t y, const char* text, int32_t length);
 // The width and height in pixels of one character cell of drawText; 0 while no window is

@@ -1,6 +1,8 @@
 // The window image after a frame, read back through the headless window.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/commands.h"
 #include "app/frame_step.h"
 #include "app/reset.h"
@@ -8,6 +10,7 @@
 #include "app/startup.h"
 #include "app/testing.h"
 #include "lathe/panel.h"
+#include "pipeline/frame.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 
@@ -87,4 +90,33 @@ TEST_F(Presentation, TheLatheViewSqueezesTheFrameAndShowsThePanel) {
     }
     // Column 799 of the window shows frame column 799 * 1200 / 800.
     EXPECT_EQ(windowPixel(799, 30), uint32_t(0 * 16 + (799 * 1200 / 800) % 7));
+}
+
+// The frame's copy into the window, done in parts on the frame's threads, leaves the window
+// the one-thread copy leaves, in the single view and squeezed beside the side panel.
+TEST_F(Presentation, EveryThreadCountCopiesTheSameWindow) {
+    for (int i = 0; i < kFramePixels; ++i) frameBuffer()[i] = uint32_t(i) * 2654435761u;
+    constexpr int kPixels = platform::kWindowWidth * platform::kWindowHeight;
+    auto windowAfter = [](void (*present)(RenderMode)) {
+        platform::blitScaled(&kRgb, 1, {0, 0, 1, 1},
+                             {0, 0, platform::kWindowWidth, platform::kWindowHeight});
+        present(viewSettings().frame.mode);
+        return std::vector<uint32_t>(platform::windowImage(), platform::windowImage() + kPixels);
+    };
+    struct Threads {
+        int started, inUse;
+    };
+    for (void (*present)(RenderMode) : {presentFrame, presentLathe}) {
+        ASSERT_TRUE(setFrameThreads(1));
+        const std::vector<uint32_t> oneThread = windowAfter(present);
+        for (const Threads t : {Threads{4, 4}, Threads{15, 15}, Threads{15, 2}}) {
+            ASSERT_TRUE(setFrameThreads(t.started));
+            useFrameThreads(t.inUse);
+            const std::vector<uint32_t> image = windowAfter(present);
+            int differ = 0;
+            for (int i = 0; i < kPixels; ++i) differ += image[i] != oneThread[i];
+            EXPECT_EQ(differ, 0) << t.started << " threads, " << t.inUse << " in use";
+        }
+    }
+    setFrameThreads(1);
 }

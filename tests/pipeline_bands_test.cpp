@@ -17,15 +17,18 @@ namespace {
 
 struct Threading {
     int threads, bands;  // bands 0: as the thread count gives
+    int inUse = 0;       // 0: all of them
 };
 
-// 675 bands of one row each, fewer threads than bands, and bands on one thread. Under
+// 675 bands of one row each, fewer threads than bands, bands on one thread, and fewer
+// threads in use than started (those still awake from the job before join in). Under
 // ThreadSanitizer, which runs these some fifty times slower, the threaded ones at one zoom.
 #if defined(__SANITIZE_THREAD__)
-constexpr Threading kThreadings[] = {{3, 0}, {15, 0}, {3, 675}};
+constexpr Threading kThreadings[] = {{3, 0}, {15, 0}, {3, 675}, {15, 0, 4}};
 constexpr float kScales[] = {1500.0f};
 #else
-constexpr Threading kThreadings[] = {{2, 0}, {3, 0}, {7, 0}, {15, 0}, {3, 675}, {1, 13}};
+constexpr Threading kThreadings[] = {{2, 0},   {3, 0},  {7, 0},     {15, 0},
+                                     {3, 675}, {1, 13}, {15, 0, 4}, {15, 0, 1}};
 constexpr float kScales[] = {kStartScale, 1500.0f, 40000.0f};
 #endif
 
@@ -66,7 +69,9 @@ void expectSameFramesAtEveryThreading(const char* scene) {
     for (const Threading t : kThreadings) {
         ASSERT_TRUE(setFrameThreads(t.threads));
         setFrameBandCount(t.bands);
-        EXPECT_EQ(frameSums(), oneThread) << t.threads << " threads, " << t.bands << " bands";
+        if (t.inUse > 0) useFrameThreads(t.inUse);
+        EXPECT_EQ(frameSums(), oneThread)
+            << t.threads << " threads, " << t.bands << " bands, " << t.inUse << " in use";
     }
 }
 
@@ -131,4 +136,39 @@ TEST(FrameBands, AFrameWithNoFaceIsTheClearedFrame) {
         }
         EXPECT_EQ(wrong, 0) << "mode " << int(mode);
     }
+}
+
+// Fitted to the work of the frames, the threads in use stay one for light frames and for
+// one long frame, grow to share out heavy work within the budget, shrink only once one
+// fewer would stay well within it, and are all of them again once fitting is off.
+TEST(FrameThreads, ThoseInUseFollowTheWork) {
+    const OneThreadAfter restore;
+    ASSERT_TRUE(setFrameThreads(8));
+    EXPECT_EQ(frameThreadsInUse(), 8);
+    fitFrameThreadsToWork(true);
+    EXPECT_EQ(frameThreadsInUse(), 1);
+    constexpr double budget = kFrameDrawBudgetMs;
+    struct Step {
+        double workMs;
+        int frames, inUse;
+    };
+    const Step steps[] = {
+        {budget / 3, 20, 1},    // light: one thread
+        {budget * 2.5, 1, 1},   // one long frame among them
+        {budget * 2.5, 1, 2},   // long frames: more
+        {budget * 3.5, 1, 4},   //   as many as share the work out within the budget
+        {budget * 3.2, 30, 4},  // within it
+        {budget * 2.5, 30, 4},  // one fewer would take more than three quarters of it
+        {budget * 2, 10, 3},    // one fewer stays well within it
+        {budget * 0.5, 10, 1},  // light again: one
+        {budget * 1000, 1, 8},  // no more than there are
+    };
+    for (const Step& step : steps) {
+        for (int frame = 0; frame < step.frames; ++frame) noteFrameWork(step.workMs);
+        EXPECT_EQ(frameThreadsInUse(), step.inUse) << step.workMs << " ms";
+    }
+    fitFrameThreadsToWork(false);
+    EXPECT_EQ(frameThreadsInUse(), 8);
+    noteFrameWork(budget / 10);
+    EXPECT_EQ(frameThreadsInUse(), 8);
 }

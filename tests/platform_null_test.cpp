@@ -2,6 +2,7 @@
 // as on the desktop, text as plain cells, no events, messages on stderr, no dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,43 @@ TEST_F(NullPlatform, CopiesLandInTheImageWithoutTheTopByte) {
     EXPECT_EQ(at(17, 23), 0x00123456u);
     EXPECT_EQ(at(18, 23), kGrey);
     EXPECT_EQ(at(10, 24), kGrey);
+}
+
+// A copy in parts leaves the image the whole copy leaves, whatever the parts' order, also
+// where a part starts on a stretched row that repeats the last of the part before it.
+TEST_F(NullPlatform, ACopyInPartsLeavesTheImageOfTheWholeCopy) {
+    constexpr int32_t kPitch = 1300;
+    std::vector<uint32_t> source(std::size_t(kPitch) * 700);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = uint32_t(i * 2654435761u);
+    struct Case {
+        platform::Rect src, dst;
+    };
+    const Case cases[] = {
+        {{0, 0, 1200, 675}, {0, 30, 1200, 705}},     // the frame, its lowest rows outside
+        {{0, 0, 1200, 675}, {0, 30, 800, 705}},      // beside the side panel
+        {{3, 5, 4, 3}, {10, 20, 8, 11}},             // each row repeated
+        {{0, 0, 1300, 700}, {-50, -40, 1400, 900}},  // cut on every side
+        {{7, 9, 300, 200}, {100, 600, 300, 2}},      // fewer rows than parts
+    };
+    const uint32_t grey = kGrey;
+    auto clearImage = [&] {
+        platform::blitScaled(&grey, 1, {0, 0, 1, 1}, {0, 0, kWindowWidth, kWindowHeight});
+    };
+    for (const Case& c : cases) {
+        clearImage();
+        platform::blitScaled(source.data(), kPitch, c.src, c.dst);
+        const std::vector<uint32_t> whole(image, image + kWindowWidth * kWindowHeight);
+        for (int parts : {1, 2, 3, 7, 16, 40}) {
+            clearImage();
+            const platform::ScaledCopy copy =
+                platform::prepareScaledCopy(source.data(), kPitch, c.src, c.dst);
+            for (int part = parts - 1; part >= 0; --part)
+                platform::copyScaledPart(copy, part, parts);
+            ASSERT_TRUE(std::equal(whole.begin(), whole.end(), image))
+                << "onto " << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x" << c.dst.h
+                << " in " << parts << " parts";
+        }
+    }
 }
 
 TEST_F(NullPlatform, NoEventsNoDialogAndMessagesOnStderr) {
