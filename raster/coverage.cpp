@@ -28,7 +28,7 @@ bool rowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3
     return true;
 }
 
-bool sliverCoversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
+bool sliverCoversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c, ColumnSteps steps) {
     // Ordered as the drawers order them: a stable sort by y.
     ScreenPoint p1 = a, p2 = b, p3 = c;
     if (screenY(p1) > screenY(p2)) std::swap(p1, p2);
@@ -41,6 +41,8 @@ bool sliverCoversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
     if (y1 == y2) return x1 == x2;
     // Columns 32768 or more apart wrap in the 16-bit differences of some drawers.
     if (std::max({x1, x2, x3}) - std::min({x1, x2, x3}) > INT16_MAX) return false;
+    if (steps == ColumnSteps::Rounded255)
+        return bumpTextureRowsCoverNoPixel(x1, y1, x2, y2, x3, y3);
     // One row first, where a face wider than a sliver shows a pixel: the middle corner's,
     // where the other edge restarts at x2, or with two corners on the last row, the last.
     const EdgeColumn longEdge = EdgeColumn::along(p1, p3, divisionReciprocal(y3 - y1));

@@ -31,11 +31,11 @@ namespace raster_detail {
 bool rowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
 bool bumpTextureRowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
                                  int32_t y3);
-// coversNoPixel with truncated steps for a sliver of kCoverageRowsWalked + 1 ..
-// kSliverRowsWalked rows: one row looked at first, where a face that is more than a sliver
-// shows a pixel, and only then the walk. Out of line: such faces are few, and their drawers
-// cost far more.
-bool sliverCoversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c);
+// coversNoPixel for a sliver of kCoverageRowsWalked + 1 .. kSliverRowsWalked rows: with
+// truncated steps one row looked at first, where a face that is more than a sliver shows a
+// pixel, and only then the walk. Out of line: such faces are few, and their drawers cost
+// far more.
+bool sliverCoversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c, ColumnSteps steps);
 
 }  // namespace raster_detail
 
@@ -54,14 +54,19 @@ bool sliverCoversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c);
     int32_t x1 = screenX(a), x2 = screenX(b), x3 = screenX(c);
     const int32_t rows = std::max(std::max(y1, y2), y3) - std::min(std::min(y1, y2), y3);
     if (rows > kCoverageRowsWalked) {
-        if (steps != ColumnSteps::Truncated || rows > kSliverRowsWalked) return false;
+        if (rows > kSliverRowsWalked) return false;
         // A face without a pixel is under a column wide on the middle corner's row, or
-        // under two at the bottom, give or take the steps' lag of under 1/256 of a column
-        // per row; twice the area is that width times the rows.
+        // under 9/8 of one and two edges' lag at the bottom, the lag under 1/256 of a column
+        // per row truncated, under (|dx| / dy + 2) / 256 rounded. Twice the area is that
+        // width times the rows.
         const int64_t twiceArea =
             std::abs(int64_t(x2 - x1) * (y3 - y1) - int64_t(x3 - x1) * (y2 - y1));
-        if (256 * twiceArea >= int64_t(rows) * (512 + 4 * rows)) return false;
-        return raster_detail::sliverCoversNoPixel(a, b, c);
+        int64_t lag = 3 * rows;
+        if (steps == ColumnSteps::Rounded255) {
+            lag = 5 * rows + 3 * (std::max(std::max(x1, x2), x3) - std::min(std::min(x1, x2), x3));
+        }
+        if (256 * twiceArea >= int64_t(rows) * (288 + lag)) return false;
+        return raster_detail::sliverCoversNoPixel(a, b, c, steps);
     }
     auto order = [](int32_t& ya, int32_t& xa, int32_t& yb, int32_t& xb) {
         if (ya > yb) {

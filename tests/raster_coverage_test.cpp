@@ -151,10 +151,8 @@ void expectPassedByFacesDrawNothing(bool tall, int atLeastEach) {
         }
         EXPECT_EQ(all.pixels, kept.pixels);
         EXPECT_EQ(all.depth, kept.depth);
-        // Both kinds are common among these faces, so both ways were tried; the
-        // bump-and-texture drawer's steps walk no tall face.
-        const bool walked = !tall || d.steps == ColumnSteps::Truncated;
-        EXPECT_GT(passedBy, walked ? atLeastEach : -1);
+        // Both kinds are common among these faces, so both ways were tried.
+        EXPECT_GT(passedBy, atLeastEach);
         EXPECT_GT(drawnAnyway, atLeastEach);
     }
 }
