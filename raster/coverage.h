@@ -19,8 +19,8 @@ enum class ColumnSteps : uint8_t { Truncated, Rounded255 };
 // their drawer, but for the slivers below.
 constexpr int32_t kCoverageRowsWalked = 8;
 // The tallest sliver (a face no wider than a column or so on every row, as the long thin
-// faces of cylinders and fins are) that coversNoPixel walks with truncated steps: its
-// drawer would step every attribute down all those rows for nothing.
+// faces of cylinders and fins are) that coversNoPixel walks: its drawer would step every
+// attribute down all those rows for nothing.
 constexpr int32_t kSliverRowsWalked = 256;
 
 namespace raster_detail {
