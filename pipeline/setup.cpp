@@ -225,7 +225,8 @@ constexpr uint32_t kPassedByColour = 0;
 // The flat modes' colour of every face, formed before any face is drawn: the texel
 // positions first, each texel asked for at once, then the texels. The reads then overlap,
 // where one read per face between two triangles would wait for the memory each time.
-// Faces that will be skipped get no colour; those passed by get kPassedByColour.
+// Faces that will be skipped get no colour, or in the model store kPassedByColour, so that
+// the second loop need not read the faces again; those passed by get kPassedByColour.
 template <typename FaceType, typename Vertex>
 const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corners,
                             const CornerSources& src, const FaceStores& stores, int first,
@@ -233,9 +234,13 @@ const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corn
     uint32_t* colours = stores.faceColours;
     const auto n = IndexBound<FaceType>(list.vertexCount);
     auto valid = [n](const FaceType& face) { return face.a < n && face.b < n && face.c < n; };
+    constexpr bool kModel = std::is_same_v<FaceType, ModelFace>;
     for (int f = first; f < end; ++f) {
         const FaceType& face = list.faces[f];
-        if (!valid(face)) continue;
+        if (!valid(face)) {
+            if constexpr (kModel) colours[f] = kPassedByTexel;
+            continue;
+        }
         if (passedBy(face, corners)) {
             colours[f] = kPassedByTexel;
             continue;
@@ -244,9 +249,9 @@ const uint32_t* faceColours(const FaceListOf<FaceType>& list, const Vertex* corn
         prefetch(src.diffuse + colours[f]);
     }
     for (int f = first; f < end; ++f) {
-        if (!valid(list.faces[f])) continue;
+        if (!kModel && !valid(list.faces[f])) continue;
         const uint32_t texel = colours[f];
-        if (std::is_same_v<FaceType, ModelFace> && texel == kPassedByTexel) {
+        if (kModel && texel == kPassedByTexel) {
             colours[f] = kPassedByColour;
         } else {
             colours[f] = src.diffuse[texel] | kOpaque;

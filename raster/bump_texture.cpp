@@ -136,6 +136,12 @@ bool bumpTextureRowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     };
     const BumpTextureVertex v1 = corner(x1, y1), v2 = corner(x2, y2), v3 = corner(x3, y3);
     BumpTextureEdge longEdge = BumpTextureEdge::between(v1, v3);
+    // The middle corner's row first, where the lower edge starts at x2: a face wider than
+    // a sliver shows a pixel there.
+    if (y1 < y2 && y2 < y3) {
+        const int32_t x = wrapAdd(lane<0>(longEdge.a), wrapMul(lane<0>(longEdge.aStep), y2 - y1));
+        if (x >> kFrac24_8 != x2) return false;
+    }
     BumpTextureEdge other = BumpTextureEdge::between(v1, v2);
     for (int32_t y = y1; y < y3; ++y) {
         if (y == y2) other = BumpTextureEdge::between(v2, v3);

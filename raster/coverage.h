@@ -15,8 +15,13 @@
 // 255)) in single precision (the bump-and-texture triangle), 255/256 of the slope.
 enum class ColumnSteps : uint8_t { Truncated, Rounded255 };
 
-// The tallest face coversNoPixel walks row by row; taller ones are left to their drawer.
+// The tallest face coversNoPixel walks row by row in general; taller ones are left to
+// their drawer, but for the slivers below.
 constexpr int32_t kCoverageRowsWalked = 8;
+// The tallest sliver (a face no wider than a column or so on every row, as the long thin
+// faces of cylinders and fins are) that coversNoPixel walks: its drawer would step every
+// attribute down all those rows for nothing.
+constexpr int32_t kSliverRowsWalked = 256;
 
 namespace raster_detail {
 
@@ -26,6 +31,11 @@ namespace raster_detail {
 bool rowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
 bool bumpTextureRowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
                                  int32_t y3);
+// coversNoPixel for a sliver of kCoverageRowsWalked + 1 .. kSliverRowsWalked rows: with
+// truncated steps one row looked at first, where a face that is more than a sliver shows a
+// pixel, and only then the walk. Out of line: such faces are few, and their drawers cost
+// far more.
+bool sliverCoversNoPixel(ScreenPoint a, ScreenPoint b, ScreenPoint c, ColumnSteps steps);
 
 }  // namespace raster_detail
 
@@ -43,7 +53,21 @@ bool bumpTextureRowsCoverNoPixel(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     int32_t y1 = screenY(a), y2 = screenY(b), y3 = screenY(c);
     int32_t x1 = screenX(a), x2 = screenX(b), x3 = screenX(c);
     const int32_t rows = std::max(std::max(y1, y2), y3) - std::min(std::min(y1, y2), y3);
-    if (rows > kCoverageRowsWalked) return false;
+    if (rows > kCoverageRowsWalked) {
+        if (rows > kSliverRowsWalked) return false;
+        // A face without a pixel is under a column wide on the middle corner's row, or
+        // under 9/8 of one and two edges' lag at the bottom, the lag under 1/256 of a column
+        // per row truncated, under (|dx| / dy + 2) / 256 rounded. Twice the area is that
+        // width times the rows.
+        const int64_t twiceArea =
+            std::abs(int64_t(x2 - x1) * (y3 - y1) - int64_t(x3 - x1) * (y2 - y1));
+        int64_t lag = 3 * rows;
+        if (steps == ColumnSteps::Rounded255) {
+            lag = 5 * rows + 3 * (std::max(std::max(x1, x2), x3) - std::min(std::min(x1, x2), x3));
+        }
+        if (256 * twiceArea >= int64_t(rows) * (288 + lag)) return false;
+        return raster_detail::sliverCoversNoPixel(a, b, c, steps);
+    }
     auto order = [](int32_t& ya, int32_t& xa, int32_t& yb, int32_t& xb) {
         if (ya > yb) {
             std::swap(ya, yb);

@@ -261,10 +261,18 @@ template <bool longOnLeft, typename Edge, typename MakeLower, typename Row>
 // per row dearly.
 template <typename Edge, typename Vertex, typename Row>
 void walkVisibleRows(const Vertex corners[3], RowBand band, Row row) {
-    auto v1 = edgeCorner<Edge>(corners[0]);
-    auto v2 = edgeCorner<Edge>(corners[1]);
-    auto v3 = edgeCorner<Edge>(corners[2]);
-    orderByY(v1, v2, v3);
+    // orderByY's order, found from the rows alone (the exchanges of a stable sort), so that
+    // only the three corners taken are copied.
+    int i1 = 0, i2 = 1, i3 = 2;
+    auto exchange = [corners](int& i, int& j) {
+        if (screenY(corners[i].p) > screenY(corners[j].p)) std::swap(i, j);
+    };
+    exchange(i1, i2);
+    exchange(i2, i3);
+    exchange(i1, i2);
+    auto v1 = edgeCorner<Edge>(corners[i1]);
+    auto v2 = edgeCorner<Edge>(corners[i2]);
+    auto v3 = edgeCorner<Edge>(corners[i3]);
     if (offScreenLeftOrAbove(v1, v2, v3)) return;
     bool allRight = screenX(v1.p) >= kFrameWidth && screenX(v2.p) >= kFrameWidth &&
                     screenX(v3.p) >= kFrameWidth;

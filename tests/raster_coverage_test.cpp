@@ -61,14 +61,17 @@ const Drawer kDrawers[] = {
 
 // Corners a few pixels apart (or a few rows and many columns), up to a row past the walked
 // height, anywhere on the frame and across its borders; now and then at the ends of 16-bit
-// screen space.
+// screen space. Or, as `tall`, slivers up to a row past the tallest walked: a column or
+// two wide and upright, or slanting across up to a hundred columns.
 struct SmallFaces {
+    bool tall = false;
     std::mt19937 rng{2601};
     int32_t in(int32_t lo, int32_t hi) {
         return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
     }
 
     void corners(Corner c[3]) {
+        if (tall) return sliver(c);
         // Now and then a wide sliver, whose steps lag the most.
         const int32_t spanX = in(0, 9) ? in(0, 4) : in(0, 600);
         const int32_t spanY = in(0, kCoverageRowsWalked + 1);
@@ -79,6 +82,22 @@ struct SmallFaces {
         }
         for (int k = 0; k < 3; ++k) {
             c[k] = {int16_t(x + in(0, spanX)), int16_t(y + in(0, spanY)), int16_t(in(900, 1100)),
+                    uint16_t(in(0, 511)), uint16_t(in(0, 511))};
+        }
+    }
+
+    // Corners along a line from (x, y) down `rows` rows and across `slant` columns, each
+    // at most `off` columns beside it; a corner now and then on another's row.
+    void sliver(Corner c[3]) {
+        const int32_t rows = in(kCoverageRowsWalked + 1, kSliverRowsWalked + 1);
+        const int32_t slant = in(0, 2) ? 0 : in(-100, 100);
+        const int32_t off = in(0, 3) ? 1 : 2;
+        const int32_t x = in(-6, kFrameWidth + 2), y = in(-rows, kFrameHeight + 2);
+        int32_t at[3] = {0, rows, in(0, rows)};
+        if (in(0, 4) == 0) at[2] = in(0, 1) ? 0 : rows;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t along = x + slant * at[k] / rows;
+            c[k] = {int16_t(along + in(-off, off)), int16_t(y + at[k]), int16_t(in(900, 1100)),
                     uint16_t(in(0, 511)), uint16_t(in(0, 511))};
         }
     }
@@ -101,12 +120,15 @@ std::vector<int64_t> around(const Corner c[3], mapped_test::Frame& f) {
 
 }  // namespace
 
-TEST(RasterCoverage, FacesPassedByDrawNothingInEveryDrawer) {
+// Draws random faces (SmallFaces, `tall` as given) into one frame all of them, into
+// another only those not passed by; passed-by faces must change no pixel of the first.
+void expectPassedByFacesDrawNothing(bool tall, int atLeastEach) {
     Maps maps;
     maps.randomise(26);
     for (const Drawer& d : kDrawers) {
         SCOPED_TRACE(d.name);
         SmallFaces faces;
+        faces.tall = tall;
         mapped_test::Frame all, kept;
         std::fill(all.depth.begin(), all.depth.end(), int32_t(d.depthClear));
         std::fill(kept.depth.begin(), kept.depth.end(), int32_t(d.depthClear));
@@ -129,10 +151,18 @@ TEST(RasterCoverage, FacesPassedByDrawNothingInEveryDrawer) {
         }
         EXPECT_EQ(all.pixels, kept.pixels);
         EXPECT_EQ(all.depth, kept.depth);
-        // Both kinds are common among faces this small, so both ways were tried.
-        EXPECT_GT(passedBy, 10000);
-        EXPECT_GT(drawnAnyway, 10000);
+        // Both kinds are common among these faces, so both ways were tried.
+        EXPECT_GT(passedBy, atLeastEach);
+        EXPECT_GT(drawnAnyway, atLeastEach);
     }
+}
+
+TEST(RasterCoverage, FacesPassedByDrawNothingInEveryDrawer) {
+    expectPassedByFacesDrawNothing(false, 10000);
+}
+
+TEST(RasterCoverage, TallSliversPassedByDrawNothingInEveryDrawer) {
+    expectPassedByFacesDrawNothing(true, 4000);
 }
 
 // What the rules make of the smallest faces, corner by corner: rows y1 .. y3 - 1, the
