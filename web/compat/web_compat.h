@@ -47,7 +47,8 @@ static inline __m128i quintarraCvtpsEpi32(__m128 a) {
 // The scalar ones without a conversion instruction, which the toolchain guards with a
 // branch and the engine with a trap check: adding 1.5 x 2^52 leaves the value rounded (to
 // nearest, ties to even) in the low 32 bits of the sum, for anything below 2^51 in
-// magnitude. What rounds outside 32 bits, or is not a number, gives 0x80000000 instead.
+// magnitude. What rounds outside 32 bits (the bounds are the halves where it starts to), or
+// is not a number, gives 0x80000000 instead.
 static inline int quintarraRoundedToInt32(double value) {
     const double sum = value + 6755399441055744.0;
     uint64_t bits;
