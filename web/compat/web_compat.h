@@ -44,11 +44,21 @@ static inline __m128i quintarraCvtpsEpi32(__m128 a) {
     return (__m128i)quintarraOutOfRangeF32(rounded, wasm_i32x4_trunc_sat_f32x4(rounded));
 }
 
-// The scalar ones in scalar instructions: the rounding, then the same answer for what does
-// not fit. The cast of an in-range value is exact.
+// The scalar ones without a conversion instruction, which the toolchain guards with a
+// branch and the engine with a trap check: adding 1.5 x 2^52 leaves the value rounded (to
+// nearest, ties to even) in the low 32 bits of the sum, for anything below 2^51 in
+// magnitude. What rounds outside 32 bits (the bounds are the halves where it starts to), or
+// is not a number, gives 0x80000000 instead.
+static inline int quintarraRoundedToInt32(double value) {
+    const double sum = value + 6755399441055744.0;
+    uint64_t bits;
+    __builtin_memcpy(&bits, &sum, sizeof bits);
+    const int fits = value >= -2147483648.5 && value < 2147483647.5;
+    return fits ? (int)(uint32_t)bits : INT32_MIN;
+}
+
 static inline int quintarraCvtssSi32(__m128 a) {
-    const float rounded = __builtin_rintf(wasm_f32x4_extract_lane((v128_t)a, 0));
-    return rounded >= -2147483648.0f && rounded < 2147483648.0f ? (int)rounded : INT32_MIN;
+    return quintarraRoundedToInt32(wasm_f32x4_extract_lane((v128_t)a, 0));
 }
 
 static inline __m128i quintarraCvtpdEpi32(__m128d a) {
@@ -61,8 +71,7 @@ static inline __m128i quintarraCvttpdEpi32(__m128d a) {
 }
 
 static inline int quintarraCvtsdSi32(__m128d a) {
-    const double rounded = __builtin_rint(wasm_f64x2_extract_lane((v128_t)a, 0));
-    return rounded >= -2147483648.0 && rounded < 2147483648.0 ? (int)rounded : INT32_MIN;
+    return quintarraRoundedToInt32(wasm_f64x2_extract_lane((v128_t)a, 0));
 }
 
 #define _mm_cvtps_epi32 quintarraCvtpsEpi32

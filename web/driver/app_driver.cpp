@@ -39,7 +39,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int webStart(const char* path, int fixedSeed, int seed, const char* keys,
                                   int grid) {
     openWindowOrSay(false);  // the page's window is memory, and opens every time
-    reset();
+    // A new module's state is the reset state already, as at a process's start; resetting
+    // it again would only write megabytes of zeros into pages never touched before.
+    static bool startedBefore = false;
+    if (startedBefore) reset();
+    startedBefore = true;
     script = CommandLine{};
     dropOpened = false;
     lastKey = platform::Key::Other;

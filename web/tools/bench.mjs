@@ -4,6 +4,7 @@
 //   node bench.mjs NATIVE_BINARY [MODEL.3ds] [FRAMES] [CORE]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
@@ -80,6 +81,9 @@ function pinBrowser() {
   } catch { /* the browser runs unpinned */ }
 }
 
+// The machine's load, before and after: a shared machine's other work only ever adds time.
+const load = () => os.loadavg().map((l) => l.toFixed(1)).join(' ');
+const loadBefore = load();
 pinBrowser();
 // Alternating runs, three of each, keeping each technique's lowest median: the machine may
 // be shared, and other work only ever adds time.
@@ -91,6 +95,7 @@ for (let round = 0; round < 3; ++round) {
 }
 const best = (list, key) => Math.min(...list.map((r) => r[key]?.median ?? Infinity));
 console.log(`model ${model}, ${frames} frames per technique, core ${core}; median ms per frame`);
+console.log(`load average (1, 5, 15 minutes) ${loadBefore} before, ${load()} after`);
 console.log('technique      native    page   ratio');
 let worst = 0;
 for (const key of [...Array(14).keys()].map(String).concat('present')) {
