@@ -287,7 +287,7 @@ void renderGrid(const ViewSettings& settings) {
     FrameParams tile = settings.frame;
     tile.trail = false;  // the fading trail belongs to the single view
     const int parts = std::min(grid.workspaceCount, frameThreads());
-    if (parts > 1 && shownStoreFitsWorkspace()) {
+    if (kBuildHasThreads && parts > 1 && shownStoreFitsWorkspace()) {
         renderTilesSideBySide(tile, settings.objectSource, parts);
         return;
     }

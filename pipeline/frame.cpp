@@ -625,7 +625,7 @@ DrawSources frameSources() {
 }
 
 void renderFrame(const FrameParams& params) {
-    if (drawnBandCount() > 1) {
+    if (kBuildHasThreads && drawnBandCount() > 1) {
         if (shownStore() == ShownStore::Model) {
             drawStoreInBands(modelStore(), modelArrays(), params);
         } else {

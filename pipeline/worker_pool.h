@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <memory>
 
+// Whether this build can run workers at all: what only workers run is left out of a build
+// without threads.
+#ifdef QUINTARRA_NO_THREADS
+inline constexpr bool kBuildHasThreads = false;
+#else
+inline constexpr bool kBuildHasThreads = true;
+#endif
+
 class WorkerPool {
    public:
     WorkerPool();
