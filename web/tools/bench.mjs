@@ -52,10 +52,10 @@ async function pageBench() {
   return parseBench(lines);
 }
 
-async function firstFrames(count) {
+async function firstFrames(count, on = browser) {
   const times = [];
   for (let i = 0; i < count; ++i) {
-    const page = await browser.newPage();
+    const page = await on.newPage();
     await page.goto(base);
     await page.waitForFunction(() => window.quintarra?.firstFrameMs > 0, null, { timeout: 30000 });
     times.push(await page.evaluate(() => window.quintarra.firstFrameMs));
@@ -85,10 +85,10 @@ function pinBrowser() {
 const load = () => os.loadavg().map((l) => l.toFixed(1)).join(' ');
 const loadBefore = load();
 pinBrowser();
-// Alternating runs, three of each, keeping each technique's lowest median: the machine may
+// Alternating runs, five of each, keeping each technique's lowest median: the machine may
 // be shared, and other work only ever adds time.
 const runs = { native: [], page: [] };
-for (let round = 0; round < 3; ++round) {
+for (let round = 0; round < 5; ++round) {
   runs.native.push(nativeBench());
   pinBrowser();
   runs.page.push(await pageBench());
@@ -109,7 +109,12 @@ console.log(`worst ratio ${worst.toFixed(2)}`);
 const show = await showCost();
 console.log(`putting a frame on the canvas (RGBA conversion, putImageData, the strip text), ms: median ${show.toFixed(3)}`);
 const first = await firstFrames(7);
-console.log(`first frame after navigation, ms: median ${first[3].toFixed(1)}, all ${first.map((t) => t.toFixed(0)).join(' ')}`);
+console.log(`first frame after navigation, browser on the bench's core, ms: median ${first[3].toFixed(1)}, all ${first.map((t) => t.toFixed(0)).join(' ')}`);
+// And as a visitor's browser has it, free to use every core.
+const free = await chromium.launch({ executablePath: findChromium(), args: chromiumFlags });
+const freeFirst = await firstFrames(7, free);
+await free.close();
+console.log(`first frame after navigation, browser on every core, ms: median ${freeFirst[3].toFixed(1)}, all ${freeFirst.map((t) => t.toFixed(0)).join(' ')}`);
 let raw = 0;
 let gzipped = 0;
 for (const file of ['quintarra.wasm', 'quintarra.js']) {
