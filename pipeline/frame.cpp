@@ -327,21 +327,27 @@ DrawSources sourcesOf(const Store& m, const FrameArrays& a) {
 
 // The frame from one store: the same steps, and the same code, for the Mesh's 16-bit faces
 // and the model store's 32-bit ones.
+// The store's vertices and normals turned and its vertices projected into `a`; gives the
+// vertex count, which the capacities bound so that no mesh can make the frame leave the
+// stores.
 template <typename Store>
-void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) {
-    // Capacities bound the counts so that no mesh can make the frame leave the stores.
+int turnAndProject(const Store& m, const FrameArrays& a, const FrameParams& params) {
     const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
-    const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
-
     // One turn for the frame, formed once: the counter's own, or one matrix with the view's.
     const FrameTurn turn = frameTurn(params);
     turnPoints(m.vertices, a.rotatedVertices, vertexCount, turn);
     turnPoints(m.vertexNormals, a.rotatedNormals, vertexCount, turn);
-
     // Each vertex is projected once per frame instead of once for every face that uses
     // it: a corner's projection depends on its vertex alone, so every face still gets the
     // values of its own projection, at a third of the work.
     projectVertices(a.rotatedVertices, a.projected, vertexCount, params);
+    return vertexCount;
+}
+
+template <typename Store>
+void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) {
+    const int vertexCount = turnAndProject(m, a, params);
+    const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
     if (params.mode == RenderMode::Points) {
         plotFaces(a.projected, vertexCount, m.faces, faceCount, a, frameBuffer());
     } else {
@@ -715,12 +721,8 @@ template <typename Store>
 void drawStoreInWorkspace(const Store& m, FrameWorkspace& w, const FrameParams& params,
                           const FrameSink& sink) {
     const FrameArrays a = arraysOf(w.stores);
-    const int vertexCount = int(std::min<uint32_t>(m.vertexCount, a.vertexCapacity));
+    const int vertexCount = turnAndProject(m, a, params);
     const int faceCount = int(std::min<uint32_t>(m.faceCount, a.faceCapacity));
-    const FrameTurn turn = frameTurn(params);
-    turnPoints(m.vertices, a.rotatedVertices, vertexCount, turn);
-    turnPoints(m.vertexNormals, a.rotatedNormals, vertexCount, turn);
-    projectVertices(a.rotatedVertices, a.projected, vertexCount, params);
     const RowBand drawn = sink.rowsToDraw(sink.context, rowsReached(a.projected, vertexCount));
     if (drawn.end <= drawn.first) return;
 
