@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "frame_spanning_faces.h"
 #include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
@@ -75,28 +76,6 @@ void expectSameFramesAtEveryThreading(const char* scene) {
     }
 }
 
-// Three corners that project past every edge of the frame at the start zoom (frame 0
-// leaves them unturned), as a triangle in three corner orders, whose first edges are lines
-// down, across and up the frame, and a face with an index past the vertices.
-void loadFrameSpanningFaces() {
-    Mesh& m = meshForWriting();
-    m.vertices[0] = {-2.0f, -1.5f, 0.0f};
-    m.vertices[1] = {2.0f, -1.0f, 0.1f};
-    m.vertices[2] = {0.0f, 1.5f, -0.1f};
-    m.vertices[3] = {0.5f, 0.2f, 0.0f};
-    m.vertexCount = 4;
-    m.faces[0] = {0, 1, 2};
-    m.faces[1] = {2, 0, 1};
-    m.faces[2] = {1, 2, 3};
-    m.faces[3] = {0, 3, 9};
-    m.faceCount = 4;
-    writeVertexEndWord(m);
-    writeFaceEndWord(m);
-    showStore(ShownStore::Fixed);
-    prepareMesh();
-    computeTexCoords(false);
-}
-
 }  // namespace
 
 TEST(FrameBands, EveryThreadCountDrawsTheOneThreadFrames) {
@@ -111,7 +90,7 @@ TEST(FrameBands, EveryThreadCountDrawsTheOneThreadFrames) {
 
 TEST(FrameBands, FacesAcrossEveryBandAndFramesWithoutFaces) {
     fixture::prepareStartShading();
-    loadFrameSpanningFaces();
+    fixture::loadFrameSpanningFaces(true);
     expectSameFramesAtEveryThreading("faces across the frame");
     meshForWriting().faceCount = 0;
     expectSameFramesAtEveryThreading("vertices, no face");
@@ -122,7 +101,7 @@ TEST(FrameBands, FacesAcrossEveryBandAndFramesWithoutFaces) {
 TEST(FrameBands, AFrameWithNoFaceIsTheClearedFrame) {
     const OneThreadAfter restore;
     fixture::prepareStartShading();
-    loadFrameSpanningFaces();
+    fixture::loadFrameSpanningFaces(true);
     meshForWriting().faceCount = 0;
     ASSERT_TRUE(setFrameThreads(4));
     for (RenderMode mode : {RenderMode::Points, RenderMode::FlatFloatDepth}) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frame_spanning_faces.h"
 #include "pipeline/frame_testing.h"
 #include "scene/mesh.h"
 #include "scene/prepare.h"
@@ -76,25 +77,6 @@ void expectWorkspaceFramesAreFrames(const char* scene) {
     }
 }
 
-// Corners past every edge of the frame, faces down, across and up it.
-void loadFrameSpanningFaces() {
-    Mesh& m = meshForWriting();
-    m.vertices[0] = {-2.0f, -1.5f, 0.0f};
-    m.vertices[1] = {2.0f, -1.0f, 0.1f};
-    m.vertices[2] = {0.0f, 1.5f, -0.1f};
-    m.vertices[3] = {0.5f, 0.2f, 0.0f};
-    m.vertexCount = 4;
-    m.faces[0] = {0, 1, 2};
-    m.faces[1] = {2, 0, 1};
-    m.faces[2] = {1, 2, 3};
-    m.faceCount = 3;
-    writeVertexEndWord(m);
-    writeFaceEndWord(m);
-    showStore(ShownStore::Fixed);
-    prepareMesh();
-    computeTexCoords(false);
-}
-
 }  // namespace
 
 TEST(FrameWorkspace, EveryRowGivenIsTheFramesRowAndNothingIsDrawnElsewhere) {
@@ -105,14 +87,14 @@ TEST(FrameWorkspace, EveryRowGivenIsTheFramesRowAndNothingIsDrawnElsewhere) {
     ASSERT_TRUE(fixture::loadWholeScene(QUINTARRA_EXAMPLES_DIR "/torus_knot.3ds"));
     expectWorkspaceFramesAreFrames("torus knot, model store");
     fixture::prepareStartShading();
-    loadFrameSpanningFaces();
+    fixture::loadFrameSpanningFaces(false);
     expectWorkspaceFramesAreFrames("faces across the frame");
     resetMesh();  // the Mesh shown again, as the other tests expect
 }
 
 TEST(FrameWorkspace, AFrameReachingNoRowGivesTheSinkNothing) {
     fixture::prepareStartShading();
-    loadFrameSpanningFaces();
+    fixture::loadFrameSpanningFaces(false);
     meshForWriting().vertexCount = 0;
     FrameWorkspacePtr workspace = makeFrameWorkspace();
     ASSERT_TRUE(workspace);
