@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "pipeline/frame_testing.h"
+#include "raster/hidden_faces.h"
 #include "shading/lightmaps.h"
 
 namespace {
@@ -190,11 +191,26 @@ template <typename FaceType, typename Vertex>
     }
 }
 
+// The model store's faces that what the frame has drawn so far hides wholly: a big model's
+// parts lie over one another. The Mesh's faces go to their drawers, as above. Depths are
+// 24.8 but for the flat triangle's 16.16.
+template <typename FaceType, typename Vertex>
+[[gnu::always_inline]] inline bool hiddenAlready(const FaceType& f, const Vertex* corners,
+                                                 ColumnSteps steps, RenderTarget target,
+                                                 int depthBits = kFrac24_8) {
+    if constexpr (std::is_same_v<FaceType, ModelFace>) {
+        const Vertex &a = corners[f.a], &b = corners[f.b], &c = corners[f.c];
+        return hiddenByDrawnDepths(a.p, b.p, c.p, a.z, b.z, c.z, depthBits, steps, target);
+    } else {
+        return false;
+    }
+}
+
 template <typename FaceType, typename Vertex, typename Draw>
 void eachTriangle(const FaceListOf<FaceType>& list, const Vertex* corners, Draw draw,
-                  ColumnSteps steps = ColumnSteps::Truncated) {
+                  ColumnSteps steps, RenderTarget target) {
     eachFace(list, [&](const FaceType& f, int) {
-        if (passedBy(f, corners, steps)) return;
+        if (passedBy(f, corners, steps) || hiddenAlready(f, corners, steps, target)) return;
         const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
         draw(v);
     });
@@ -331,16 +347,17 @@ template <typename Filter, typename FaceType, typename Draw>
 }
 
 template <typename Filter, typename FaceType, typename Vertex, typename Draw>
-void eachTriangleOf(const FaceListOf<FaceType>& list, Filter keep, const Vertex* corners, Draw draw,
-                    ColumnSteps steps = ColumnSteps::Truncated) {
+void eachTriangleOf(const FaceListOf<FaceType>& list, Filter keep, const Vertex* corners,
+                    RenderTarget target, Draw draw, ColumnSteps steps = ColumnSteps::Truncated) {
     if constexpr (Filter::kBanded) {
         // The faces that cover no pixel are in no band (formBands).
         eachFaceOf(list, keep, [&](const FaceType& f, int) {
+            if (hiddenAlready(f, corners, steps, target)) return;
             const Vertex v[3] = {corners[f.a], corners[f.b], corners[f.c]};
             draw(v);
         });
     } else {
-        eachTriangle(list, corners, draw, steps);
+        eachTriangle(list, corners, draw, steps, target);
     }
 }
 
@@ -407,6 +424,7 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode, Filter keep) 
             const uint32_t* colours = faceColoursFor(keep, list, v, src, stores);
             eachFaceOf(list, keep, [&](const FaceType& f, int index) {
                 if (colourPassedBy<FaceType>(colours[index])) return;
+                if (hiddenAlready(f, v, ColumnSteps::Truncated, target, kFrac16_16)) return;
                 const FlatVertex c[3] = {v[f.a], v[f.b], v[f.c]};
                 drawFlatTriangle(c, colours[index], target);
             });
@@ -416,32 +434,35 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode, Filter keep) 
             eachTriangleOf(list, keep,
                            colouredCornersFor<GouraudVertex>(keep, vertices, vertexCount, src,
                                                              stores, kGouraudForm),
-                           [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
+                           target, [&](const GouraudVertex* c) { drawGouraudTriangle(c, target); });
             return;
         case RenderMode::SphericalEnvironment:
-            eachTriangleOf(
-                list, keep,
-                cornersFor<TexturedVertex>(keep, vertices, vertexCount, src, stores,
-                                           normalCoordVertex),
-                [&](const TexturedVertex* c) { drawTexturedTriangle(c, highlight, target); });
+            eachTriangleOf(list, keep,
+                           cornersFor<TexturedVertex>(keep, vertices, vertexCount, src, stores,
+                                                      normalCoordVertex),
+                           target, [&](const TexturedVertex* c) {
+                               drawTexturedTriangle(c, highlight, target);
+                           });
             return;
         case RenderMode::BumpMapping:
             eachTriangleOf(
                 list, keep,
                 cornersFor<BumpVertex>(keep, vertices, vertexCount, src, stores, bumpVertex),
+                target,
                 [&](const BumpVertex* c) { drawBumpTriangle(c, highlight, heights, target); });
             return;
         case RenderMode::TextureMapping:
             eachTriangleOf(list, keep,
                            cornersFor<TexturedVertex>(keep, vertices, vertexCount, src, stores,
                                                       texCoordVertex),
+                           target,
                            [&](const TexturedVertex* c) { drawTexturedTriangle(c, tex, target); });
             return;
         case RenderMode::GouraudTexture:
             eachTriangleOf(list, keep,
                            colouredCornersFor<GouraudTexturedVertex>(
                                keep, vertices, vertexCount, src, stores, gouraudTexturedForm(src)),
-                           [&](const GouraudTexturedVertex* c) {
+                           target, [&](const GouraudTexturedVertex* c) {
                                drawGouraudTexturedTriangle(c, tex, target);
                            });
             return;
@@ -449,6 +470,7 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode, Filter keep) 
             eachTriangleOf(
                 list, keep,
                 cornersFor<BumpVertex>(keep, vertices, vertexCount, src, stores, bumpVertex),
+                target,
                 [&](const BumpVertex* c) { drawDoubleTextureTriangle(c, highlight, tex, target); });
             return;
         case RenderMode::BumpTexture:
@@ -456,6 +478,7 @@ void drawFaces(const FrameFaces<FaceType>& frame, RenderMode mode, Filter keep) 
                 list, keep,
                 cornersFor<BumpTextureVertex>(keep, vertices, vertexCount, src, stores,
                                               bumpTextureVertex),
+                target,
                 [&](const BumpTextureVertex* c) {
                     drawBumpTextureTriangle(c, highlight, heights, tex, target);
                 },
