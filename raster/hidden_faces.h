@@ -31,14 +31,21 @@ constexpr int32_t kHiddenColumnsLooked = 64;
                                                        int32_t za, int32_t zb, int32_t zc,
                                                        int depthBits, ColumnSteps steps,
                                                        RenderTarget target) {
-    const int32_t ya = screenY(a), yb = screenY(b), yc = screenY(c);
-    const int32_t top = std::min({ya, yb, yc}), bottom = std::max({ya, yb, yc});
-    if (bottom - top > kHiddenRowsLooked) return false;
-    const int32_t xa = screenX(a), xb = screenX(b), xc = screenX(c);
-    const int32_t leftmost = std::min({xa, xb, xc}), rightmost = std::max({xa, xb, xc});
-    if (rightmost - leftmost > kHiddenColumnsLooked) return false;
     const int32_t nearest = std::min({za, zb, zc});
     if (std::max({za, zb, zc}) - nearest > INT16_MAX) return false;
+    const int32_t ya = screenY(a), xa = screenX(a);
+    // Most faces that show do at or beside their first corner's pixel: one look there
+    // first (a farther depth there only leaves the face to its drawer).
+    if (ya >= target.rows.first && ya < target.rows.end && uint32_t(xa) < kFrameWidth &&
+        target.depth[ya * kFrameWidth + xa] > nearest * (1 << depthBits)) {
+        return false;
+    }
+    const int32_t yb = screenY(b), yc = screenY(c);
+    const int32_t top = std::min({ya, yb, yc}), bottom = std::max({ya, yb, yc});
+    if (bottom - top > kHiddenRowsLooked) return false;
+    const int32_t xb = screenX(b), xc = screenX(c);
+    const int32_t leftmost = std::min({xa, xb, xc}), rightmost = std::max({xa, xb, xc});
+    if (rightmost - leftmost > kHiddenColumnsLooked) return false;
 
     // Rows top .. bottom - 1 are the face's; columns leftmost .. rightmost - 1 with
     // truncated steps.
