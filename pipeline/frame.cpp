@@ -374,9 +374,11 @@ struct FrameThreading {
     // thread's own begin among them.
     int bandOrder[kMaxBands + kOuterClearParts];
     int homeFirst[kMaxParts + 1];
-    // The time each band took, and the time each row takes (noteRowTimes), in ns.
+    // The time each band took, and the time each row took (noteRowTimes), in ns.
     uint32_t bandNs[kMaxBands];
     uint32_t rowNs[kFrameHeight];
+    // One part of the vertices and of the faces for each thread, the same every frame.
+    int partOfThread[kMaxParts + 1];
     // Whether the threads in use follow the frames' work, and that work, averaged.
     bool fitToWork = false;
     double workMs = 0;
@@ -398,8 +400,9 @@ int drawnBandCount() {
 // band makes its rows look slow for a frame, not for good.
 constexpr uint32_t kMostRowNs = 1000000;
 
-// The time each row of this frame's bands took, averaged with the frames' before: the next
-// frame's bands are cut by it, as the model turns little from one frame to the next.
+// The time each row of this frame's bands took: the next frame's bands are cut by it, as
+// the model turns little from one frame to the next (an average over frames before it
+// follows the turn later, and has measured slower).
 void noteRowTimes() {
     const FrameBands& bands = threading.bands;
     uint32_t* rowNs = threading.rowNs;
@@ -408,7 +411,7 @@ void noteRowTimes() {
         const int end = std::min(bands.rows(band).end, bands.drawn.end);
         const uint32_t perRow =
             std::min(threading.bandNs[band] / uint32_t(end - first), kMostRowNs);
-        for (int y = first; y < end; ++y) rowNs[y] = (rowNs[y] + perRow) / 2;
+        std::fill(rowNs + first, rowNs + end, perRow);
     }
 }
 
@@ -500,7 +503,11 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFrameCorners(faces, mode, r.first, r.end);
         }
     };
-    threading.pool.run(parts, vertexPart, true);
+    // Each thread the same range of vertices, and then of faces, every frame: the faces of
+    // a range mostly use the vertices of the same range, which its thread then still holds.
+    int* partOfThread = threading.partOfThread;
+    for (int part = 0; part <= parts; ++part) partOfThread[part] = part;
+    threading.pool.runHomed(partOfThread, parts, vertexPart, true);
     // The bands share out the rows the vertices reach: no face draws outside them.
     RowBand reached{INT32_MAX, INT32_MIN};
     for (int part = 0; part < parts; ++part) {
@@ -521,7 +528,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFaceBands(faces, mode, threading.bands, threading.lists, part);
         }
     };
-    threading.pool.run(parts, facePart, true);
+    threading.pool.runHomed(partOfThread, parts, facePart, true);
 
     // 3. The bands. Each band clears the rows it draws, which then stay in its thread's
     // cache; the rows where nothing is drawn, above and below, are cleared in parts of their
