@@ -47,11 +47,12 @@ class WorkerPool {
     }
 
     // run, with each thread's own parts first: thread t (the caller 0, the workers 1, 2
-    // ...) takes parts homeFirst[t] .. homeFirst[t + 1] - 1 in order, for t below `homes`
-    // (at most threads()); then each thread that has none of its own left takes the last
-    // part left of whichever thread has the most. So a thread given the same parts every
-    // job finds their data in its own cache, and one that the system runs late delays
-    // nothing. homeFirst holds homes + 1 rising entries, from 0 to the parts.
+    // ...) takes parts homeFirst[t] .. homeFirst[t + 1] - 1 in order; then each thread
+    // that has none of its own left takes the last part left of whichever thread has the
+    // most. So a thread given the same parts every job finds their data in its own cache,
+    // and one that the system runs late, or that is asleep or not there at all (fewer
+    // threads in use, or more homes than threads), delays nothing. homeFirst holds
+    // homes + 1 rising entries, from 0 to the parts.
     template <typename Task>
     void runHomed(const int* homeFirst, int homes, Task& task, bool moreFollow = false) {
         runHomedParts(
