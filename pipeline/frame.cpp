@@ -383,7 +383,7 @@ struct FrameThreading {
     // with each other in a frame lately, and the frames drawn so since.
     bool sharedBands = false;
     int sharedFrames = 0;
-    bool holdShared = false;  // shared whatever the times (holdSharedFrameBands)
+    bool holdShared = false;
     // Whether the threads in use follow the frames' work, and that work, averaged.
     bool fitToWork = false;
     double workMs = 0;
