@@ -379,11 +379,6 @@ struct FrameThreading {
     uint32_t rowNs[kFrameHeight];
     // One part of the vertices and of the faces for each thread, the same every frame.
     int partOfThread[kMaxParts + 1];
-    // Whether the bands go to whichever thread comes free, as the threads did not keep pace
-    // with each other in a frame lately, and the frames drawn so since.
-    bool sharedBands = false;
-    int sharedFrames = 0;
-    bool holdShared = false;
     // Whether the threads in use follow the frames' work, and that work, averaged.
     bool fitToWork = false;
     double workMs = 0;
@@ -395,35 +390,10 @@ FrameThreading threading;
 // thread's band taken by another.
 constexpr int kBandsPerThread = 1;
 
-// But while other programs keep some of the processors busy, a thread may draw at half
-// speed or stop for a while in the middle of its band: then the bands, smaller, go to
-// whichever thread comes free, the busiest first, for this many frames before each thread
-// has its own rows again.
-constexpr int kSharedBandsPerThread = 2;
-constexpr int kSharedBandFrames = 16;
-
 int drawnBandCount() {
     if (threading.bandsWanted > 0) return threading.bandsWanted;
     const int threads = threading.pool.threadsInUse();
-    if (threads == 1) return 1;
-    return threads * (threading.sharedBands ? kSharedBandsPerThread : kBandsPerThread);
-}
-
-// Whether the next frame's bands are shared out: once the bands of a frame kept its threads
-// busy for under half of the step's time (drawing alone, a frame keeps them busy for nine
-// tenths of it), until kSharedBandFrames have been so.
-void chooseBandSharing(int threads, uint32_t stepNs) {
-    if (threading.holdShared) return;
-    if (threading.sharedBands) {
-        threading.sharedBands = ++threading.sharedFrames < kSharedBandFrames;
-        return;
-    }
-    uint64_t busyNs = 0;
-    for (int band = 0; band < threading.bands.count; ++band) busyNs += threading.bandNs[band];
-    if (2 * busyNs < uint64_t(stepNs) * uint64_t(threads)) {
-        threading.sharedBands = true;
-        threading.sharedFrames = 0;
-    }
+    return threads == 1 ? 1 : threads * kBandsPerThread;
 }
 
 // The most time noted for a row, 1 ms: a thread that the system stopped in the middle of a
@@ -623,37 +593,15 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         threading.bandNs[band] = ns + nanosecondsSince(start);
     };
     const int allParts = fadeParts + bandCount + kOuterClearParts;
-    const auto stepStart = std::chrono::steady_clock::now();
-    int* order = threading.bandOrder;
     if (params.trail) {
         // From the top down, as each band waits for the fade to pass its rows.
         threading.pool.run(allParts, bandPart, true);
-    } else if (threading.sharedBands) {
-        // The busiest first by their rows' times, so that those left to the threads at the
-        // end are short ones; the clears outside them last.
-        const uint32_t* bandNs = threading.bandNs;
-        for (int band = 0; band < bandCount; ++band) {
-            order[band] = band;
-            const RowBand rows = threading.bands.rows(band);
-            uint64_t ns = 0;
-            for (int y = std::max(rows.first, drawn.first); y < std::min(rows.end, drawn.end);
-                 ++y) {
-                ns += threading.rowNs[y];
-            }
-            threading.bandNs[band] = uint32_t(std::min<uint64_t>(ns, UINT32_MAX));
-        }
-        std::sort(order, order + bandCount, [bandNs](int a, int b) {
-            return bandNs[a] != bandNs[b] ? bandNs[a] > bandNs[b] : a < b;
-        });
-        for (int outer = 0; outer < kOuterClearParts; ++outer)
-            order[bandCount + outer] = bandCount + outer;
-        auto sharedPart = [&](int part) { bandPart(order[part]); };
-        threading.pool.run(allParts, sharedPart, true);
     } else {
         // Each thread draws the same rows frame after frame, so that their pixels and
         // depths are in its own cache from the frame before: thread t the t-th run of bands
         // from the top (one band, cut to take as long as the others), and its share of the
         // clears outside them.
+        int* order = threading.bandOrder;
         int* homeFirst = threading.homeFirst;
         int next = 0;
         for (int t = 0; t < parts; ++t) {
@@ -671,7 +619,6 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         threading.pool.runHomed(homeFirst, parts, homedPart, true);
     }
     noteRowTimes();
-    if (!params.trail) chooseBandSharing(parts, nanosecondsSince(stepStart));
 }
 
 }  // namespace
@@ -728,13 +675,6 @@ void restFrameThreads() {
 
 void keepFrameThreadsAwake(bool awake) {
     threading.pool.stayAwakeBetweenJobs(awake);
-}
-
-void holdSharedFrameBands(bool hold) {
-    threading.holdShared = hold;
-    threading.sharedBands = hold;
-    threading.sharedFrames = 0;
-    threading.bands.split(drawnBandCount());
 }
 
 void setFrameBandCount(int bands) {
@@ -935,9 +875,6 @@ void resetFrameStores() {
     threading.fitToWork = false;
     threading.workMs = 0;
     threading.bandsWanted = 0;
-    threading.sharedBands = false;
-    threading.sharedFrames = 0;
-    threading.holdShared = false;
     threading.bands.split(1);
     std::fill_n(threading.rowNs, kFrameHeight, 0u);
     std::memset(&stores, 0, sizeof stores);

@@ -61,11 +61,8 @@ TexCoord averageMapCoord(Float3 n0, Float3 n1, Float3 n2);
 uint32_t flatFaceColour(Float3 n0, Float3 n1, Float3 n2, const uint32_t* diffuse);
 
 // The frame cut into `bands` bands of rows (1 .. 675) whatever the number of threads, 0
-// for as many as the threads take: the bands' frame equals the whole frame at every count.
+// for two per thread: the bands' frame equals the whole frame at every count.
 void setFrameBandCount(int bands);
-// Whether the bands always go to whichever thread comes free, as they do for a while after
-// a frame whose threads did not keep pace with each other; off: as the frames' times give.
-void holdSharedFrameBands(bool hold);
 
 // FNV-1a over the frame buffer's and then the depth buffer's words: one number per frame
 // for regression checks.

@@ -17,27 +17,25 @@
 namespace {
 
 struct Threading {
-    int threads, bands;   // bands 0: as the thread count gives
-    int inUse = 0;        // 0: all of them
-    bool shared = false;  // the bands to whichever thread comes free, not each its own
+    int threads, bands;  // bands 0: as the thread count gives
+    int inUse = 0;       // 0: all of them
 };
 
 // 675 bands of one row each, fewer threads than bands, bands on one thread, and fewer
 // threads in use than started (those still awake from the job before join in). Under
 // ThreadSanitizer, which runs these some fifty times slower, the threaded ones at one zoom.
 #if defined(__SANITIZE_THREAD__)
-constexpr Threading kThreadings[] = {{3, 0}, {15, 0}, {3, 675}, {15, 0, 4}, {7, 0, 0, true}};
+constexpr Threading kThreadings[] = {{3, 0}, {15, 0}, {3, 675}, {15, 0, 4}};
 constexpr float kScales[] = {1500.0f};
 #else
-constexpr Threading kThreadings[] = {{2, 0},  {3, 0},     {7, 0},     {15, 0},        {3, 675},
-                                     {1, 13}, {15, 0, 4}, {15, 0, 1}, {7, 0, 0, true}};
+constexpr Threading kThreadings[] = {{2, 0},   {3, 0},  {7, 0},     {15, 0},
+                                     {3, 675}, {1, 13}, {15, 0, 4}, {15, 0, 1}};
 constexpr float kScales[] = {kStartScale, 1500.0f, 40000.0f};
 #endif
 
 // Back to one thread and one band whatever a test leaves.
 struct OneThreadAfter {
     ~OneThreadAfter() {
-        holdSharedFrameBands(false);
         setFrameBandCount(0);
         setFrameThreads(1);
     }
@@ -73,9 +71,8 @@ void expectSameFramesAtEveryThreading(const char* scene) {
         ASSERT_TRUE(setFrameThreads(t.threads));
         setFrameBandCount(t.bands);
         if (t.inUse > 0) useFrameThreads(t.inUse);
-        holdSharedFrameBands(t.shared);
-        EXPECT_EQ(frameSums(), oneThread) << t.threads << " threads, " << t.bands << " bands, "
-                                          << t.inUse << " in use" << (t.shared ? ", shared" : "");
+        EXPECT_EQ(frameSums(), oneThread)
+            << t.threads << " threads, " << t.bands << " bands, " << t.inUse << " in use";
     }
 }
 
