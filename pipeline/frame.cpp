@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -356,6 +357,12 @@ void drawStore(const Store& m, const FrameArrays& a, const FrameParams& params) 
     }
 }
 
+// The parts that clear the rows above and below those where something is drawn.
+constexpr int kOuterClearParts = 8;
+
+// The most parts of a step: one per thread.
+constexpr int kMaxParts = 257;
+
 // The frame drawn by several threads: the threads, and the bands they draw. bandsWanted
 // 0 gives kBandsPerThread per thread.
 struct FrameThreading {
@@ -363,23 +370,56 @@ struct FrameThreading {
     int bandsWanted = 0;
     FrameBands bands;
     BandLists lists;
-    // The order the bands are handed out in, and the faces each draws.
-    int bandOrder[kMaxBands];
-    uint32_t bandFaces[kMaxBands];
+    // The order the bands and the clears outside them are handed out in, and where each
+    // thread's own begin among them.
+    int bandOrder[kMaxBands + kOuterClearParts];
+    int homeFirst[kMaxParts + 1];
+    // The time each band took, and the time each row took (noteRowTimes), in ns.
+    uint32_t bandNs[kMaxBands];
+    uint32_t rowNs[kFrameHeight];
+    // One part of the vertices and of the faces for each thread, the same every frame.
+    int partOfThread[kMaxParts + 1];
     // Whether the threads in use follow the frames' work, and that work, averaged.
     bool fitToWork = false;
     double workMs = 0;
 };
 FrameThreading threading;
 
-// Bands for the pool to hand out as its threads come free: more than threads, as the
-// faces crowd into some rows more than others.
-constexpr int kBandsPerThread = 2;
+// One band per thread: each face that crosses into another band is set up there again,
+// and the bands are cut to take about as long as each other (noteRowTimes), a late
+// thread's band taken by another.
+constexpr int kBandsPerThread = 1;
 
 int drawnBandCount() {
     if (threading.bandsWanted > 0) return threading.bandsWanted;
     const int threads = threading.pool.threadsInUse();
     return threads == 1 ? 1 : threads * kBandsPerThread;
+}
+
+// The most time noted for a row, 1 ms: a thread that the system stopped in the middle of a
+// band makes its rows look slow for a frame, not for good.
+constexpr uint32_t kMostRowNs = 1000000;
+
+// The time each row of this frame's bands took: the next frame's bands are cut by it, as
+// the model turns little from one frame to the next (an average over frames before it
+// follows the turn later, and has measured slower).
+void noteRowTimes() {
+    const FrameBands& bands = threading.bands;
+    uint32_t* rowNs = threading.rowNs;
+    for (int band = 0; band < bands.count; ++band) {
+        const int first = std::max(bands.rows(band).first, bands.drawn.first);
+        const int end = std::min(bands.rows(band).end, bands.drawn.end);
+        const uint32_t perRow =
+            std::min(threading.bandNs[band] / uint32_t(end - first), kMostRowNs);
+        std::fill(rowNs + first, rowNs + end, perRow);
+    }
+}
+
+uint32_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    return uint32_t(std::clamp<int64_t>(ns, 0, INT32_MAX));
 }
 
 // The rows the trail's fade runs over (row 0 is cleared with the first of them, the last
@@ -388,11 +428,7 @@ constexpr int kFirstFadedRow = 1;
 constexpr int kClearedFadeRow = 672;
 constexpr int kFadeRowsAtOnce = 8;
 
-// The parts that clear the rows above and below those where something is drawn.
-constexpr int kOuterClearParts = 8;
-
 // The rows the vertices of each part of the first step reach, one entry per part.
-constexpr int kMaxParts = 257;
 RowBand partRows[kMaxParts];
 
 // Part `part` of `parts` equal ranges of `count` items.
@@ -467,14 +503,20 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFrameCorners(faces, mode, r.first, r.end);
         }
     };
-    threading.pool.run(parts, vertexPart, true);
+    // Each thread the same range of vertices, and then of faces, every frame: the faces of
+    // a range mostly use the vertices of the same range, which its thread then still holds.
+    int* partOfThread = threading.partOfThread;
+    for (int part = 0; part <= parts; ++part) partOfThread[part] = part;
+    threading.pool.runHomed(partOfThread, parts, vertexPart, true);
     // The bands share out the rows the vertices reach: no face draws outside them.
     RowBand reached{INT32_MAX, INT32_MIN};
     for (int part = 0; part < parts; ++part) {
         reached = {std::min(reached.first, partRows[part].first),
                    std::max(reached.end, partRows[part].end)};
     }
-    threading.bands.split(drawnBandCount(), reached.first < reached.end ? reached : RowBand{});
+    // Each band about as long to draw as the next, by the time its rows took before.
+    threading.bands.splitByWork(drawnBandCount(), reached.first < reached.end ? reached : RowBand{},
+                                threading.rowNs);
 
     // 2. The faces: their colours in the flat modes and the bands they touch.
     threading.lists.parts = parts;
@@ -486,7 +528,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFaceBands(faces, mode, threading.bands, threading.lists, part);
         }
     };
-    threading.pool.run(parts, facePart, true);
+    threading.pool.runHomed(partOfThread, parts, facePart, true);
 
     // 3. The bands. Each band clears the rows it draws, which then stay in its thread's
     // cache; the rows where nothing is drawn, above and below, are cleared in parts of their
@@ -516,25 +558,6 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), depthClear, rows);
     };
     const int bandCount = threading.bands.count;
-    // The bands are handed out the busiest first, by their faces, so that those left to
-    // the threads at the end are short ones and none runs long after the others are done;
-    // the clears outside them come last. With the trail they go from the top down, as each
-    // waits for the fade to pass its rows.
-    int* order = threading.bandOrder;
-    for (int band = 0; band < bandCount; ++band) {
-        order[band] = band;
-        uint32_t faces = 0;
-        if (!points) {
-            for (int part = 0; part < parts; ++part) faces += threading.lists.count[part][band];
-        }
-        threading.bandFaces[band] = faces;
-    }
-    if (!params.trail && !points) {
-        const uint32_t* bandFaces = threading.bandFaces;
-        std::sort(order, order + bandCount, [bandFaces](int a, int b) {
-            return bandFaces[a] != bandFaces[b] ? bandFaces[a] > bandFaces[b] : a < b;
-        });
-    }
     auto bandPart = [&](int part) {
         if (part < fadeParts) return fade();
         if (part - fadeParts >= bandCount) {
@@ -545,23 +568,57 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             clearRows({drawn.end + below.first, drawn.end + below.end});
             return;
         }
-        const int band = order[part - fadeParts];
+        const int band = part - fadeParts;
         const RowBand rows = threading.bands.rows(band);
+        // Timed but for the wait for the fade: the next frame's bands are cut by it.
+        auto start = std::chrono::steady_clock::now();
         clearRows({std::max(rows.first, drawn.first), std::min(rows.end, drawn.end)});
-        waitForFade(std::min(rows.end + 1, kClearedFadeRow + 1));
+        uint32_t ns = 0;
+        if (params.trail) {
+            ns = nanosecondsSince(start);
+            waitForFade(std::min(rows.end + 1, kClearedFadeRow + 1));
+            start = std::chrono::steady_clock::now();
+        }
         if (points) {
             for (int i = 0; i < vertexCount; ++i) {
                 const int16_t y = screenY(a.projected[i].p);
                 if (a.plotted[i] && y >= rows.first && y < rows.end)
                     pixels[y * kFrameWidth + screenX(a.projected[i].p)] = kPointColour;
             }
-            return;
+        } else {
+            auto bandFaces = faces;
+            bandFaces.sources.target.rows = rows;
+            drawBandFaces(bandFaces, mode, threading.lists, band);
         }
-        auto bandFaces = faces;
-        bandFaces.sources.target.rows = rows;
-        drawBandFaces(bandFaces, mode, threading.lists, band);
+        threading.bandNs[band] = ns + nanosecondsSince(start);
     };
-    threading.pool.run(fadeParts + bandCount + kOuterClearParts, bandPart, true);
+    const int allParts = fadeParts + bandCount + kOuterClearParts;
+    if (params.trail) {
+        // From the top down, as each band waits for the fade to pass its rows.
+        threading.pool.run(allParts, bandPart, true);
+    } else {
+        // Each thread draws the same rows frame after frame, so that their pixels and
+        // depths are in its own cache from the frame before: thread t the t-th run of bands
+        // from the top (one band, cut to take as long as the others), and its share of the
+        // clears outside them.
+        int* order = threading.bandOrder;
+        int* homeFirst = threading.homeFirst;
+        int next = 0;
+        for (int t = 0; t < parts; ++t) {
+            homeFirst[t] = next;
+            for (int band = bandCount * t / parts; band < bandCount * (t + 1) / parts; ++band) {
+                order[next++] = band;
+            }
+            for (int outer = kOuterClearParts * t / parts;
+                 outer < kOuterClearParts * (t + 1) / parts; ++outer) {
+                order[next++] = bandCount + outer;
+            }
+        }
+        homeFirst[parts] = next;
+        auto homedPart = [&](int part) { bandPart(order[part]); };
+        threading.pool.runHomed(homeFirst, parts, homedPart, true);
+    }
+    noteRowTimes();
 }
 
 }  // namespace
@@ -819,6 +876,7 @@ void resetFrameStores() {
     threading.workMs = 0;
     threading.bandsWanted = 0;
     threading.bands.split(1);
+    std::fill_n(threading.rowNs, kFrameHeight, 0u);
     std::memset(&stores, 0, sizeof stores);
     modelStores = {};
     fillWords(frameBuffer(), 0);

@@ -700,9 +700,37 @@ void FrameBands::split(int bands, RowBand drawnRows) {
     drawn.first = std::clamp(drawnRows.first, 0, kFrameHeight - 1);
     drawn.end = std::clamp(drawnRows.end, drawn.first + 1, kFrameHeight);
     count = std::clamp(bands, 1, drawn.end - drawn.first);
+    const int rowCount = drawn.end - drawn.first;
+    for (int band = 0; band <= count; ++band) {
+        firstRow[band] = uint16_t(drawn.first + band * rowCount / count);
+    }
     for (int band = 0; band < count; ++band) {
         const RowBand r = rows(band);
         for (int y = r.first; y < r.end; ++y) bandOfRow[y] = uint16_t(band);
+    }
+}
+
+void FrameBands::splitByWork(int bands, RowBand drawnRows, const uint32_t* rowWork) {
+    split(bands, drawnRows);
+    // 675 rows of at most 2^20 + 1 each sum well within 64 bits.
+    uint64_t total = 0;
+    for (int y = drawn.first; y < drawn.end; ++y) total += uint64_t(rowWork[y]) + 1;
+    // Band k begins at the first row whose work before it reaches k / count of the whole,
+    // with a row at least for it and for each band after it.
+    uint64_t before = 0;
+    int y = drawn.first;
+    for (int band = 1; band < count; ++band) {
+        const uint64_t target = total * uint64_t(band) / uint64_t(count);
+        const int lowest = firstRow[band - 1] + 1, highest = drawn.end - (count - band);
+        while (y < highest && (y < lowest || before < target)) {
+            before += uint64_t(rowWork[y]) + 1;
+            ++y;
+        }
+        firstRow[band] = uint16_t(y);
+    }
+    for (int band = 0; band < count; ++band) {
+        const RowBand r = rows(band);
+        for (int row = r.first; row < r.end; ++row) bandOfRow[row] = uint16_t(band);
     }
 }
 

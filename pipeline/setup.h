@@ -75,13 +75,18 @@ struct FrameBands {
     int count = 1;
     RowBand drawn{};
     uint16_t bandOfRow[kFrameHeight]{};
+    // Where each band's rows of `drawn` begin; the entry after the last is drawn.end.
+    uint16_t firstRow[kMaxBands + 1]{0, kFrameHeight};
 
-    // count clamped into 1 .. the rows of `drawn` (1 .. 675).
+    // count clamped into 1 .. the rows of `drawn` (1 .. 675), each band as many rows as
+    // the next, give or take one.
     void split(int bands, RowBand drawnRows = {});
+    // The same, but each band about as much of the work of the rows as the next:
+    // rowWork[y] for row y of `drawn` (any value up to 2^20), plus one.
+    void splitByWork(int bands, RowBand drawnRows, const uint32_t* rowWork);
     RowBand rows(int band) const {
-        const int rowCount = drawn.end - drawn.first;
-        return {band == 0 ? 0 : drawn.first + band * rowCount / count,
-                band == count - 1 ? kFrameHeight : drawn.first + (band + 1) * rowCount / count};
+        return {band == 0 ? 0 : firstRow[band],
+                band == count - 1 ? kFrameHeight : int(firstRow[band + 1])};
     }
 };
 

@@ -51,7 +51,7 @@ bool WorkerPool::start(int threads) {
         // the worker first runs.
         const uint32_t posted = generation.load();
         for (int i = 1; i < threads; ++i) {
-            made->threads.emplace_back([this, posted] { workerLoop(posted); });
+            made->threads.emplace_back([this, posted, i] { workerLoop(posted, i); });
             char name[32];
             std::snprintf(name, sizeof name, "quintarra-%d", i);
             pthread_setname_np(made->threads.back().native_handle(), name);
@@ -92,7 +92,7 @@ void WorkerPool::stop() {
     quitting.store(false);
 }
 
-void WorkerPool::workerLoop(uint32_t seen) {
+void WorkerPool::workerLoop(uint32_t seen, int thread) {
     workersRunning.fetch_add(1);
     workersRunning.notify_all();
     for (;;) {
@@ -104,7 +104,7 @@ void WorkerPool::workerLoop(uint32_t seen) {
         if (now == seen) continue;
         seen = now;
         if (quitting.load(std::memory_order_acquire)) return;
-        takeParts();
+        takeParts(thread);
     }
 }
 
@@ -124,7 +124,7 @@ bool WorkerPool::start(int threads) {
     return threads <= 1;
 }
 void WorkerPool::stop() {}
-void WorkerPool::workerLoop(uint32_t) {}
+void WorkerPool::workerLoop(uint32_t, int) {}
 int usableProcessors() {
     return 1;
 }
@@ -136,18 +136,62 @@ WorkerPool::~WorkerPool() {
     stop();
 }
 
-void WorkerPool::takeParts() {
+void WorkerPool::runPart(int part) {
+    // The job cannot change before its parts are done, this one among them.
+    const int parts = job.parts;
+    job.function(job.context, part);
+    const int done = partsDone.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (done == parts) partsDone.notify_one();
+}
+
+bool WorkerPool::takeSharedPart() {
+    // A part is claimed with the job's number, so that a thread late for a job claims
+    // nothing of the next one.
+    uint64_t claim = claims.load(std::memory_order_acquire);
+    do {
+        if ((claim & kPartMask) >= (claim >> kPartBits & kPartMask)) return false;
+    } while (!claims.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel));
+    runPart(int(claim & kPartMask));
+    return true;
+}
+
+bool WorkerPool::takeOwnPart(int thread) {
+    if (thread >= homeCount.load(std::memory_order_acquire)) return false;
+    std::atomic<uint64_t>& home = homeClaims[thread].claims;
+    uint64_t claim = home.load(std::memory_order_acquire);
+    do {
+        if ((claim & kPartMask) >= (claim >> kPartBits & kPartMask)) return false;
+    } while (!home.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel));
+    runPart(int(claim & kPartMask));
+    return true;
+}
+
+bool WorkerPool::takeOthersPart() {
     for (;;) {
-        // A part is claimed with the job's number, so that a thread late for a job claims
-        // nothing of the next one.
-        uint64_t claim = claims.load(std::memory_order_acquire);
-        do {
-            if ((claim & kPartMask) >= (claim >> kPartBits & kPartMask)) return;
-        } while (!claims.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel));
-        // The job cannot change before its parts are done, this one among them.
-        job.function(job.context, int(claim & kPartMask));
-        const int done = partsDone.fetch_add(1, std::memory_order_acq_rel) + 1;
-        if (done == int(claim >> kPartBits & kPartMask)) partsDone.notify_one();
+        // The last part of the thread with the most left: the one likeliest to end late.
+        const int homes = homeCount.load(std::memory_order_acquire);
+        int most = -1;
+        uint64_t mostLeft = 0, mostClaim = 0;
+        for (int t = 0; t < homes; ++t) {
+            const uint64_t claim = homeClaims[t].claims.load(std::memory_order_acquire);
+            const uint64_t next = claim & kPartMask, end = claim >> kPartBits & kPartMask;
+            if (end > next && end - next > mostLeft) {
+                most = t;
+                mostLeft = end - next;
+                mostClaim = claim;
+            }
+        }
+        if (most < 0) return false;
+        if (homeClaims[most].claims.compare_exchange_strong(
+                mostClaim, mostClaim - (uint64_t(1) << kPartBits), std::memory_order_acq_rel)) {
+            runPart(int((mostClaim >> kPartBits & kPartMask) - 1));
+            return true;
+        }
+    }
+}
+
+void WorkerPool::takeParts(int thread) {
+    while (takeSharedPart() || takeOwnPart(thread) || takeOthersPart()) {
     }
 }
 
@@ -155,18 +199,13 @@ void WorkerPool::useThreads(int count) {
     inUse = count < 1 ? 1 : count > workerCount + 1 ? workerCount + 1 : count;
 }
 
-void WorkerPool::runParts(int parts, PartFunction function, void* context, bool moreFollow) {
-    if (inUse == 1 || parts <= 1) {
-        for (int part = 0; part < parts; ++part) function(context, part);
-        return;
-    }
-    // The caller waits for the parts, not for the workers: one that the system has not
-    // run yet delays nothing, and finds the job's parts all claimed when it does run.
+void WorkerPool::post(PartFunction function, void* context, int parts) {
     job = {function, context, parts};
     partsDone.store(0, std::memory_order_relaxed);
     ++jobNumber;
-    claims.store(uint64_t(jobNumber) << (2 * kPartBits) | uint64_t(parts) << kPartBits,
-                 std::memory_order_release);
+}
+
+void WorkerPool::wake(bool moreFollow) {
     generation.store(((generation.load(std::memory_order_relaxed) >> 1) + 1) << 1 | moreFollow,
                      std::memory_order_release);
     if (inUse == workerCount + 1) {
@@ -175,11 +214,49 @@ void WorkerPool::runParts(int parts, PartFunction function, void* context, bool 
         // Each wakes one sleeper, whichever: the parts go to whoever comes.
         for (int i = 1; i < inUse; ++i) generation.notify_one();
     }
-    takeParts();
+}
+
+void WorkerPool::waitForParts(int parts) {
+    // The caller waits for the parts, not for the workers: one that the system has not
+    // run yet delays nothing, and finds the job's parts all claimed when it does run.
+    takeParts(0);
     for (int done = partsDone.load(std::memory_order_acquire); done != parts;
          done = partsDone.load(std::memory_order_acquire)) {
         waitWhileEqual(partsDone, done);
     }
+}
+
+void WorkerPool::runParts(int parts, PartFunction function, void* context, bool moreFollow) {
+    if (inUse == 1 || parts <= 1) {
+        for (int part = 0; part < parts; ++part) function(context, part);
+        return;
+    }
+    post(function, context, parts);
+    claims.store(uint64_t(jobNumber) << (2 * kPartBits) | uint64_t(parts) << kPartBits,
+                 std::memory_order_release);
+    wake(moreFollow);
+    waitForParts(parts);
+}
+
+void WorkerPool::runHomedParts(const int* homeFirst, int homes, PartFunction function,
+                               void* context, bool moreFollow) {
+    const int parts = homeFirst[homes];
+    if (inUse == 1 || parts <= 1) {
+        for (int part = 0; part < parts; ++part) function(context, part);
+        return;
+    }
+    post(function, context, parts);
+    // More homes than the pool holds: the last takes those after it, all left to others.
+    const int held = homes < kMaxHomes ? homes : kMaxHomes;
+    homeCount.store(held, std::memory_order_relaxed);
+    for (int t = 0; t < held; ++t) {
+        const int end = t == held - 1 ? parts : homeFirst[t + 1];
+        homeClaims[t].claims.store(uint64_t(jobNumber) << (2 * kPartBits) |
+                                       uint64_t(end) << kPartBits | uint64_t(homeFirst[t]),
+                                   std::memory_order_release);
+    }
+    wake(moreFollow);
+    waitForParts(parts);
 }
 
 void WorkerPool::stayAwakeBetweenJobs(bool awake) {

@@ -46,6 +46,20 @@ class WorkerPool {
             parts, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task, moreFollow);
     }
 
+    // run, with each thread's own parts first: thread t (the caller 0, the workers 1, 2
+    // ...) takes parts homeFirst[t] .. homeFirst[t + 1] - 1 in order; then each thread
+    // that has none of its own left takes the last part left of whichever thread has the
+    // most. So a thread given the same parts every job finds their data in its own cache,
+    // and one that the system runs late, or that is asleep or not there at all (fewer
+    // threads in use, or more homes than threads), delays nothing. homeFirst holds
+    // homes + 1 rising entries, from 0 to the parts.
+    template <typename Task>
+    void runHomed(const int* homeFirst, int homes, Task& task, bool moreFollow = false) {
+        runHomedParts(
+            homeFirst, homes, [](void* t, int part) { (*static_cast<Task*>(t))(part); }, &task,
+            moreFollow);
+    }
+
     // Whether the workers wait a little for a job that follows at once (the default), or
     // sleep after every job: slower to start the next, but no processor time spent waiting.
     void stayAwakeBetweenJobs(bool awake);
@@ -56,8 +70,17 @@ class WorkerPool {
    private:
     using PartFunction = void (*)(void*, int);
     void runParts(int parts, PartFunction function, void* context, bool moreFollow);
-    void takeParts();
-    void workerLoop(uint32_t seen);
+    void runHomedParts(const int* homeFirst, int homes, PartFunction function, void* context,
+                       bool moreFollow);
+    void post(PartFunction function, void* context, int parts);
+    void wake(bool moreFollow);
+    void waitForParts(int parts);
+    void takeParts(int thread);
+    bool takeSharedPart();
+    bool takeOwnPart(int thread);
+    bool takeOthersPart();
+    void runPart(int part);
+    void workerLoop(uint32_t seen, int thread);
 
     struct Job {
         PartFunction function = nullptr;
@@ -69,6 +92,16 @@ class WorkerPool {
     static constexpr int kPartBits = 20;
     static constexpr uint64_t kPartMask = (uint64_t(1) << kPartBits) - 1;
     std::atomic<uint64_t> claims{0};
+    // A homed job's parts per thread: the job's number, the end of the thread's parts
+    // left and the next of them, 20 bits each (the owner takes from the front, others
+    // from the back), on a cache line each as their threads claim side by side. Empty
+    // whenever no homed job runs.
+    struct alignas(64) Home {
+        std::atomic<uint64_t> claims{0};
+    };
+    static constexpr int kMaxHomes = 256;
+    Home homeClaims[kMaxHomes];
+    std::atomic<int> homeCount{0};
     std::atomic<int> partsDone{0};
     uint32_t jobNumber = 0;
     std::atomic<uint32_t> generation{0};

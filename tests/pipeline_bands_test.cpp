@@ -117,6 +117,68 @@ TEST(FrameBands, AFrameWithNoFaceIsTheClearedFrame) {
     }
 }
 
+// Bands cut by the rows' work: each band whole rows, at least one of the drawn rows, the
+// first from row 0 and the last to the frame's end, bandOfRow naming each row's band; as
+// many rows each as split gives when every row works alike, and when the work crowds into
+// a few rows, those few shared out among bands of their own.
+TEST(FrameBands, SplitByWorkSharesTheWorkOut) {
+    struct Case {
+        const char* name;
+        int bands;
+        RowBand drawn;
+        std::function<uint32_t(int)> work;  // of row y
+        std::vector<int> firstRows;         // of the bands after the first; empty: any
+    };
+    auto none = [](int) { return 0u; };
+    const Case cases[] = {
+        {"alike", 4, {100, 500}, [](int) { return 70u; }, {200, 300, 400}},
+        {"no work", 3, {0, 675}, none, {225, 450}},
+        {"the bottom rows",
+         4,
+         {0, 400},
+         [](int y) { return y >= 396 ? 100000u : 0u; },
+         {397, 398, 399}},
+        {"one row", 3, {10, 300}, [](int y) { return y == 150 ? 1000000u : 0u; }, {151, 152}},
+        {"a row each", 675, {0, 675}, [](int y) { return uint32_t(y * 997 % 1024); }, {}},
+        {"more bands than rows", 9, {300, 304}, none, {301, 302, 303}},
+        {"the largest work", 5, {0, 675}, [](int y) { return y % 2 ? 1048576u : 0u; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> work(kFrameHeight);
+        for (int y = 0; y < kFrameHeight; ++y) work[std::size_t(y)] = c.work(y);
+        FrameBands bands;
+        bands.splitByWork(c.bands, c.drawn, work.data());
+        ASSERT_EQ(bands.count, std::min(c.bands, c.drawn.end - c.drawn.first));
+        EXPECT_EQ(bands.rows(0).first, 0);
+        EXPECT_EQ(bands.rows(bands.count - 1).end, kFrameHeight);
+        uint64_t total = 0, most = 0;
+        for (int y = c.drawn.first; y < c.drawn.end; ++y) total += work[std::size_t(y)] + 1;
+        for (int band = 0; band < bands.count; ++band) {
+            const RowBand r = bands.rows(band);
+            ASSERT_LT(std::max(r.first, c.drawn.first), std::min(r.end, c.drawn.end)) << band;
+            if (band > 0) {
+                ASSERT_EQ(r.first, bands.rows(band - 1).end);
+            }
+            uint64_t bandWork = 0;
+            for (int y = r.first; y < r.end; ++y) {
+                ASSERT_EQ(bands.bandOfRow[y], band) << "row " << y;
+                if (y >= c.drawn.first && y < c.drawn.end) bandWork += work[std::size_t(y)] + 1;
+            }
+            most = std::max(most, bandWork);
+        }
+        // No band has more than its share and a row's worth of the work.
+        uint64_t heaviestRow = 0;
+        for (int y = c.drawn.first; y < c.drawn.end; ++y) {
+            heaviestRow = std::max<uint64_t>(heaviestRow, work[std::size_t(y)] + 1);
+        }
+        EXPECT_LE(most, total / uint64_t(bands.count) + heaviestRow);
+        for (std::size_t band = 0; band < c.firstRows.size(); ++band) {
+            EXPECT_EQ(bands.rows(int(band) + 1).first, c.firstRows[band]) << band + 1;
+        }
+    }
+}
+
 // Fitted to the work of the frames, the threads in use stay one for light frames and for
 // one long frame, grow to share out heavy work within the budget, shrink only once one
 // fewer would stay well within it, and are all of them again once fitting is off.
