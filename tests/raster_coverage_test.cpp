@@ -13,31 +13,17 @@
 
 namespace {
 
+using mapped_test::around;
 using mapped_test::Corner;
+using mapped_test::drawFlat;
+using mapped_test::drawGouraud;
+using mapped_test::drawTextured;
 using mapped_test::Maps;
 
-void drawFlat(const Corner c[3], const Maps&, RenderTarget t) {
-    FlatVertex v[3];
-    for (int k = 0; k < 3; ++k) v[k] = {packScreenPoint(c[k].x, c[k].y), c[k].z};
-    drawFlatTriangle(v, 0x00ABCDEF, t);
-}
 void drawFlatFloat(const Corner c[3], const Maps&, RenderTarget t) {
     FlatFloatVertex v[3];
     for (int k = 0; k < 3; ++k) v[k] = {packScreenPoint(c[k].x, c[k].y), float(c[k].z) + 0.25f};
     drawFlatTriangleFloatDepth(v, 0x00123456, t);
-}
-void drawGouraud(const Corner c[3], const Maps&, RenderTarget t) {
-    GouraudVertex v[3];
-    for (int k = 0; k < 3; ++k) {
-        v[k] = {packScreenPoint(c[k].x, c[k].y), c[k].z, uint16_t(c[k].a & 255),
-                uint16_t(c[k].b & 255), uint16_t((c[k].a ^ c[k].b) & 255)};
-    }
-    drawGouraudTriangle(v, t);
-}
-void drawTextured(const Corner c[3], const Maps& m, RenderTarget t) {
-    TexturedVertex v[3];
-    for (int k = 0; k < 3; ++k) v[k] = {packScreenPoint(c[k].x, c[k].y), c[k].z, c[k].a, c[k].b};
-    drawTexturedTriangle(v, m.texture.data(), t);
 }
 
 struct Drawer {
@@ -102,21 +88,6 @@ struct SmallFaces {
         }
     }
 };
-
-// The pixels and depths of the rows and columns around a face, to see what drawing it
-// changed.
-std::vector<int64_t> around(const Corner c[3], mapped_test::Frame& f) {
-    std::vector<int64_t> out;
-    const int32_t x0 = std::max(0, std::min({c[0].x, c[1].x, c[2].x}) - 2);
-    const int32_t x1 = std::min(kFrameWidth - 1, std::max({c[0].x, c[1].x, c[2].x}) + 2);
-    const int32_t y0 = std::max(0, std::min({c[0].y, c[1].y, c[2].y}) - 2);
-    const int32_t y1 = std::min(kFrameHeight - 1, std::max({c[0].y, c[1].y, c[2].y}) + 2);
-    for (int32_t y = y0; y <= y1; ++y) {
-        for (int32_t x = x0; x <= x1; ++x)
-            out.push_back(int64_t(f.pixel(x, y)) << 32 | uint32_t(f.depthAt(x, y)));
-    }
-    return out;
-}
 
 }  // namespace
 
