@@ -144,26 +144,20 @@ void WorkerPool::runPart(int part) {
     if (done == parts) partsDone.notify_one();
 }
 
-bool WorkerPool::takeSharedPart() {
+bool WorkerPool::takeFrontPart(std::atomic<uint64_t>& word) {
     // A part is claimed with the job's number, so that a thread late for a job claims
     // nothing of the next one.
-    uint64_t claim = claims.load(std::memory_order_acquire);
+    uint64_t claim = word.load(std::memory_order_acquire);
     do {
         if ((claim & kPartMask) >= (claim >> kPartBits & kPartMask)) return false;
-    } while (!claims.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel));
+    } while (!word.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel));
     runPart(int(claim & kPartMask));
     return true;
 }
 
 bool WorkerPool::takeOwnPart(int thread) {
     if (thread >= homeCount.load(std::memory_order_acquire)) return false;
-    std::atomic<uint64_t>& home = homeClaims[thread].claims;
-    uint64_t claim = home.load(std::memory_order_acquire);
-    do {
-        if ((claim & kPartMask) >= (claim >> kPartBits & kPartMask)) return false;
-    } while (!home.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel));
-    runPart(int(claim & kPartMask));
-    return true;
+    return takeFrontPart(homeClaims[thread].claims);
 }
 
 bool WorkerPool::takeOthersPart() {
@@ -191,7 +185,7 @@ bool WorkerPool::takeOthersPart() {
 }
 
 void WorkerPool::takeParts(int thread) {
-    while (takeSharedPart() || takeOwnPart(thread) || takeOthersPart()) {
+    while (takeFrontPart(claims) || takeOwnPart(thread) || takeOthersPart()) {
     }
 }
 

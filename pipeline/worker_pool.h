@@ -76,7 +76,7 @@ class WorkerPool {
     void wake(bool moreFollow);
     void waitForParts(int parts);
     void takeParts(int thread);
-    bool takeSharedPart();
+    bool takeFrontPart(std::atomic<uint64_t>& word);
     bool takeOwnPart(int thread);
     bool takeOthersPart();
     void runPart(int part);
