@@ -385,10 +385,12 @@ struct FrameThreading {
 };
 FrameThreading threading;
 
-// One band per thread: each face that crosses into another band is set up there again,
-// and the bands are cut to take about as long as each other (noteRowTimes), a late
-// thread's band taken by another.
-constexpr int kBandsPerThread = 1;
+// Two bands per thread, side by side, cut to take about as long as each other
+// (noteRowTimes): each face that crosses into another band is set up there again, but a
+// thread that the system stops in its first band leaves the second to another. With one
+// band each, a frame on eight processors, two of them busy with other work, took 40-50%
+// longer.
+constexpr int kBandsPerThread = 2;
 
 int drawnBandCount() {
     if (threading.bandsWanted > 0) return threading.bandsWanted;
@@ -599,7 +601,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     } else {
         // Each thread draws the same rows frame after frame, so that their pixels and
         // depths are in its own cache from the frame before: thread t the t-th run of bands
-        // from the top (one band, cut to take as long as the others), and its share of the
+        // from the top (two bands, cut to take as long as the others'), and its share of the
         // clears outside them.
         int* order = threading.bandOrder;
         int* homeFirst = threading.homeFirst;
