@@ -364,7 +364,7 @@ constexpr int kOuterClearParts = 8;
 constexpr int kMaxParts = 257;
 
 // The frame drawn by several threads: the threads, and the bands they draw. bandsWanted
-// 0 gives kBandsPerThread per thread.
+// 0 gives one or two bands per thread (drawnBandCount).
 struct FrameThreading {
     WorkerPool pool;
     int bandsWanted = 0;
@@ -377,6 +377,10 @@ struct FrameThreading {
     // The time each band took, and the time each row took (noteRowTimes), in ns.
     uint32_t bandNs[kMaxBands];
     uint32_t rowNs[kFrameHeight];
+    // When each band began, in ns from the start of the bands' step; and the frames left
+    // that draw two bands per thread, after a thread came late to its bands (cameLate).
+    uint32_t bandStartNs[kMaxBands];
+    int twoBandFramesLeft = 0;
     // One part of the vertices and of the faces for each thread, the same every frame.
     int partOfThread[kMaxParts + 1];
     // Whether the threads in use follow the frames' work, and that work, averaged.
@@ -385,17 +389,36 @@ struct FrameThreading {
 };
 FrameThreading threading;
 
-// Two bands per thread, side by side, cut to take about as long as each other
-// (noteRowTimes): each face that crosses into another band is set up there again, but a
-// thread that the system stops in its first band leaves the second to another. With one
-// band each, a frame on eight processors, two of them busy with other work, took 40-50%
-// longer.
-constexpr int kBandsPerThread = 2;
+// One band per thread, cut to take about as long as each other (noteRowTimes): each face
+// that crosses into another band is set up there again, so the fewer bands the less work.
+// But a thread that the system runs late holds its only band up until another takes it
+// whole: with one band each, frames on eight processors, two of them busy with other work,
+// took 15-50% longer than with two. So once a thread comes late to its bands, the frames
+// that follow have two bands per thread, the second of which another thread can take
+// over; after kTwoBandFrames frames with every thread on time, one again.
+constexpr int kTwoBandFrames = 30;
 
 int drawnBandCount() {
     if (threading.bandsWanted > 0) return threading.bandsWanted;
     const int threads = threading.pool.threadsInUse();
-    return threads == 1 ? 1 : threads * kBandsPerThread;
+    if (threads == 1) return 1;
+    return threading.twoBandFramesLeft > 0 ? 2 * threads : threads;
+}
+
+// Whether a thread came late to its bands: the first of some thread's bands began after a
+// quarter of the step that draws them had passed, and 20 us at least (a thread on time
+// begins within microseconds; one whose band another took over, after that other's own
+// band; in a step as short as the points' a few microseconds late cost nothing worth more
+// bands).
+constexpr uint32_t kLeastLateNs = 20000;
+bool cameLate(const int* homeFirst, const int* order, int threads, uint32_t stepNs) {
+    const uint32_t late = std::max(stepNs / 4, kLeastLateNs);
+    for (int t = 0; t < threads; ++t) {
+        if (homeFirst[t] == homeFirst[t + 1]) continue;
+        const int first = order[homeFirst[t]];
+        if (first < threading.bands.count && threading.bandStartNs[first] > late) return true;
+    }
+    return false;
 }
 
 // The most time noted for a row, 1 ms: a thread that the system stopped in the middle of a
@@ -560,6 +583,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         fillRows(reinterpret_cast<uint32_t*>(depthBuffer()), depthClear, rows);
     };
     const int bandCount = threading.bands.count;
+    auto stepStart = std::chrono::steady_clock::now();
     auto bandPart = [&](int part) {
         if (part < fadeParts) return fade();
         if (part - fadeParts >= bandCount) {
@@ -574,6 +598,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         const RowBand rows = threading.bands.rows(band);
         // Timed but for the wait for the fade: the next frame's bands are cut by it.
         auto start = std::chrono::steady_clock::now();
+        threading.bandStartNs[band] = nanosecondsSince(stepStart);
         clearRows({std::max(rows.first, drawn.first), std::min(rows.end, drawn.end)});
         uint32_t ns = 0;
         if (params.trail) {
@@ -601,8 +626,8 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     } else {
         // Each thread draws the same rows frame after frame, so that their pixels and
         // depths are in its own cache from the frame before: thread t the t-th run of bands
-        // from the top (two bands, cut to take as long as the others'), and its share of the
-        // clears outside them.
+        // from the top (one band or two, cut to take as long as the others'), and its share
+        // of the clears outside them.
         int* order = threading.bandOrder;
         int* homeFirst = threading.homeFirst;
         int next = 0;
@@ -618,7 +643,13 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
         }
         homeFirst[parts] = next;
         auto homedPart = [&](int part) { bandPart(order[part]); };
+        stepStart = std::chrono::steady_clock::now();
         threading.pool.runHomed(homeFirst, parts, homedPart, true);
+        if (cameLate(homeFirst, order, parts, nanosecondsSince(stepStart))) {
+            threading.twoBandFramesLeft = kTwoBandFrames;
+        } else if (threading.twoBandFramesLeft > 0) {
+            --threading.twoBandFramesLeft;
+        }
     }
     noteRowTimes();
 }
@@ -877,6 +908,7 @@ void resetFrameStores() {
     threading.fitToWork = false;
     threading.workMs = 0;
     threading.bandsWanted = 0;
+    threading.twoBandFramesLeft = 0;
     threading.bands.split(1);
     std::fill_n(threading.rowNs, kFrameHeight, 0u);
     std::memset(&stores, 0, sizeof stores);
