@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -381,13 +382,19 @@ struct FrameThreading {
     // that draw two bands per thread, after a thread came late to its bands (cameLate).
     uint32_t bandStartNs[kMaxBands];
     int twoBandFramesLeft = 0;
-    // One part of the vertices and of the faces for each thread, the same every frame.
-    int partOfThread[kMaxParts + 1];
     // Whether the threads in use follow the frames' work, and that work, averaged.
     bool fitToWork = false;
     double workMs = 0;
 };
 FrameThreading threading;
+
+// One part of the vertices and of the faces for each thread, the same every frame: thread
+// t's own part is part t.
+constexpr auto kPartOfThread = [] {
+    std::array<int, kMaxParts + 1> first{};
+    for (int part = 0; part <= kMaxParts; ++part) first[std::size_t(part)] = part;
+    return first;
+}();
 
 // One band per thread, cut to take about as long as each other (noteRowTimes): each face
 // that crosses into another band is set up there again, so the fewer bands the less work.
@@ -530,9 +537,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
     };
     // Each thread the same range of vertices, and then of faces, every frame: the faces of
     // a range mostly use the vertices of the same range, which its thread then still holds.
-    int* partOfThread = threading.partOfThread;
-    for (int part = 0; part <= parts; ++part) partOfThread[part] = part;
-    threading.pool.runHomed(partOfThread, parts, vertexPart, true);
+    threading.pool.runHomed(kPartOfThread.data(), parts, vertexPart, true);
     // The bands share out the rows the vertices reach: no face draws outside them.
     RowBand reached{INT32_MAX, INT32_MIN};
     for (int part = 0; part < parts; ++part) {
@@ -553,7 +558,7 @@ void drawStoreInBands(const Store& m, const FrameArrays& a, const FrameParams& p
             formFaceBands(faces, mode, threading.bands, threading.lists, part);
         }
     };
-    threading.pool.runHomed(partOfThread, parts, facePart, true);
+    threading.pool.runHomed(kPartOfThread.data(), parts, facePart, true);
 
     // 3. The bands. Each band clears the rows it draws, which then stay in its thread's
     // cache; the rows where nothing is drawn, above and below, are cleared in parts of their
